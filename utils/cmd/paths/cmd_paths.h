@@ -1,0 +1,146 @@
+/* libcmdpaths: lookups over the constant command catalogue.
+ *
+ * Given a command id and an attribute id the library returns the attribute's
+ * cli, yes, no or readonly path, names its enumeration values, gathers values
+ * into per-command records, translates component names and numbers, and
+ * dumps a component's table.
+ *
+ * No function takes a lock. Path results live in one shared buffer and stay
+ * valid until the next path lookup or dump; the host serialises lookups and
+ * copies what it keeps. Everything else returned points into constant data. */
+#ifndef CMD_PATHS_H
+#define CMD_PATHS_H
+
+#include "cmd_paths_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define CMD_PATHS_API __attribute__((visibility("default")))
+#else
+#define CMD_PATHS_API
+#endif
+
+/* ---- The registry (generated with the catalogue) ------------------------ */
+
+/* Descriptors by component index (number - 1), ended by an all-zero one. */
+CMD_PATHS_API extern const comp_info_def comp_info_table_def[];
+/* Component names by number; position 0 is a placeholder of no component. */
+CMD_PATHS_API extern const char *const component_idx_2_name[];
+/* Number of names in component_idx_2_name, placeholder included. */
+CMD_PATHS_API extern const int32_t last_component_idx;
+
+/* Set by the host: the component number that attribute ids with component
+ * byte 0xFF belong to; -1 means none. The library only reads it. */
+CMD_PATHS_API extern int32_t cmd_comp_index;
+/* Written by every entry search: 1 when the entry found counts as exact. */
+CMD_PATHS_API extern int32_t cmd_exact_path_found;
+
+/* ---- Component names ---------------------------------------------------- */
+
+/* Looks `name` up among the component names (the placeholder included).
+ * Returns 1 and stores its number in *comp_num, or 0 (and logs at debug
+ * priority) when no name equals it. `unused` is ignored. */
+CMD_PATHS_API int32_t find_comp_index_from_name(const char *name, int32_t unused,
+                                                int32_t *comp_num);
+
+/* Copies the name of component `comp_num` into buf, strncpy-style: at most
+ * `size` bytes, NUL-padded, unterminated when the name is `size` long or
+ * longer. Returns 1, or 0 (buf untouched, critical log) for a number out of
+ * range. */
+CMD_PATHS_API int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size);
+
+/* ---- Sizing and bounds -------------------------------------------------- */
+
+/* Sizes the catalogue once per process. Returns 1 when it is sized, 0 when
+ * a table has no terminator in reach or memory ran out. */
+CMD_PATHS_API int32_t cmd_paths_table_sizing(void);
+
+/* Checks a component index and entry index (both 0-based), sizing first.
+ * Returns 1 when both are valid; else 0 after printing or logging why and,
+ * when err is not null, storing a constant error text in *err. */
+CMD_PATHS_API int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx,
+                                             const char **err);
+
+/* ---- Entry search ------------------------------------------------------- */
+
+/* Finds the entry of `attr` (low 24 bits) in component `comp_idx`, preferring
+ * one of command `cid`. Returns a pointer into the constant entry table, or
+ * null with "path-not-found" or "component does not support xml" in *err
+ * (when err is not null). Sets cmd_exact_path_found. */
+CMD_PATHS_API const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
+                                                  const char **err);
+
+/* ---- Path assembly ------------------------------------------------------ */
+
+/* Expands one compressed path of entry `entry_idx` into [buf_lo, buf_hi),
+ * ending with its NUL on buf_hi[-1]. off_pos, depth_pos and parent_pos are
+ * the byte positions of the path kind's words in a cmd_path_entry (12/16/20
+ * cli, 32/36/40 yes, 44/48/52 no, 56/60/64 readonly). Returns the path's
+ * first character, "!" when the tail does not fit, '@' and the path's end
+ * when a prefix does not fit, or null when the entry has no such path. The
+ * buffer must hold at least two bytes. */
+CMD_PATHS_API char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx,
+                                      const char *pool, uint32_t off_pos, uint32_t depth_pos,
+                                      uint32_t parent_pos, char *buf_lo, char *buf_hi);
+
+/* ---- Path getters (results in the shared buffer) ------------------------ */
+
+/* Path of (cid, attr): kind 0 yes, 1 no, 2 readonly, any other cli. Stores
+ * the entry's key nibble in *key_out when given. Returns the path, valid
+ * until the next path lookup, or null on any failure. */
+CMD_PATHS_API const char *cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out,
+                                          uint32_t kind);
+/* cmd_xmlpath_get with kind 0 (yes path). */
+CMD_PATHS_API const char *cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out);
+/* cmd_xmlpath_get with kind 1 (no path). */
+CMD_PATHS_API const char *cmd_noPath_get(int32_t cid, uint32_t attr, uint32_t *key_out);
+
+/* Cli path of (cid, attr); *is_key, when given, receives 1 for a key entry.
+ * Returns the path, the search's error text when no entry is found, or null
+ * when the id names no component, memory ran out or the path is missing. */
+CMD_PATHS_API const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key);
+
+/* Cli path of the entry at `entry_idx` of component `comp_idx`, unchecked:
+ * the caller passes a valid component with a table and a position up to its
+ * terminator, which yields null. Null also when memory ran out. */
+CMD_PATHS_API const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx);
+
+/* ---- Table dump --------------------------------------------------------- */
+
+/* Prints the table of component number `comp_num` on standard output, one
+ * line per path: mode 0 cli, 1 yes and no, 2 yes, 3 no, 4 readonly; other
+ * modes print nothing. Prints "no table" (no newline) for a component out of
+ * range, absent or empty. */
+CMD_PATHS_API void cmd_path_show(int32_t comp_num, int32_t mode);
+
+/* ---- Enumerations ------------------------------------------------------- */
+
+/* Name of `value` in the enumeration list of (cid, attr): a pointer into the
+ * constant name pool; "unknown enum:<value>" in a static buffer rewritten by
+ * the next such call; or a constant error text. Never null. */
+CMD_PATHS_API const char *cmd_enum_get(int32_t cid, uint32_t attr, int32_t value);
+
+/* Returns 0 when `value` equals an item of the list of (cid, attr), -1 when
+ * it does not or the lookup fails. */
+CMD_PATHS_API int32_t cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value);
+
+/* ---- Structured-record collection --------------------------------------- */
+
+/* Stores (attr, value) in the record of attr's command in cmd_list, an
+ * array of CMD_SR_MAX_COMMANDS records that the caller cleared, creating
+ * the record (slot array and path copies, owned by the caller) on the
+ * command's first value. user_data, when given, is two words copied into
+ * the record. Returns 0 with *out = 0 (existing record), the command's key
+ * count (new record at position 0) or -1 (new record later); -1 with
+ * *out = 0 on failure, the list unchanged. */
+CMD_PATHS_API int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
+                                      const uint32_t *user_data, int32_t *out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
