@@ -13,7 +13,7 @@ constexpr cmd_enum_item demo_enum_table[] = {{0, 0}, {0, 1}, {1, 6}, {0, 0}};
 constexpr char demo_enum_pool[] = "^down\0up";
 constexpr cmd_path_entry demo_entries[] = {
     {1, 0x11030001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD | CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {2, 0x02030002, 2, 19, 2, 0, 1, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {2, 0x02030002, 2, 20, 2, 0, 1, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {}};
 constexpr char demo_path_pool[] = "^/@/show/demo/state\0/__readonly__/state";
 constexpr cmd_foreign_ref demo_foreign_index[] = {{0, 0, 0, 0}};

@@ -1,0 +1,505 @@
+// The lookup services over the constant command catalogue.
+//
+// The catalogue is reached only through comp_info_table_def,
+// component_idx_2_name and last_component_idx, so any catalogue that defines
+// them links with this file unchanged.
+#include "cmd_paths.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <syslog.h>
+
+extern "C" {
+int32_t cmd_comp_index = 0;
+int32_t cmd_exact_path_found = 0;
+}
+
+namespace {
+
+// Error texts handed to callers in place of a result.
+constexpr char bad_tables[] = "(null:bad-tables)";
+constexpr char bad_comp[] = "(null:bad-comp)";
+constexpr char bad_comp_attr[] = "(null:bad-comp-attr)";
+constexpr char path_not_found[] = "path-not-found";
+constexpr char no_xml[] = "component does not support xml";
+constexpr char bad_comp_idx[] = "bad-comp-idx";
+constexpr char no_enum_table[] = "(null:no-enum-table)";
+
+// The system-log messages name this file and the lines of their logging
+// statements as the hosts' log filters know them.
+constexpr char source_file[] = "utils/cmd/paths/cmd_paths.cpp";
+constexpr unsigned name_not_found_line = 39;
+constexpr unsigned number_out_of_range_line = 56;
+
+// Walk limits: the arrays carry no length, only a terminator.
+constexpr int32_t descriptor_limit = 10000;
+constexpr int32_t entry_limit = 100000;
+constexpr int32_t search_limit = 10000;
+
+// The component whose fallback matches count as exact: the shared unit.
+constexpr int32_t shared_comp_idx = 2;
+
+constexpr uint32_t match_key_mask = 0x00FFFFFF;
+constexpr uint32_t attr_number_mask = 0x7FFF;
+
+// One path kind: the byte positions of its path_ref words in an entry.
+struct PathKind {
+    uint32_t off_pos, depth_pos, parent_pos;
+};
+constexpr PathKind cli_path{uint32_t(offsetof(cmd_path_entry, cli_off)),
+                            uint32_t(offsetof(cmd_path_entry, cli_depth)),
+                            uint32_t(offsetof(cmd_path_entry, cli_parent))};
+constexpr PathKind yes_path{uint32_t(offsetof(cmd_path_entry, yes_off)),
+                            uint32_t(offsetof(cmd_path_entry, yes_depth)),
+                            uint32_t(offsetof(cmd_path_entry, yes_parent))};
+constexpr PathKind no_path{uint32_t(offsetof(cmd_path_entry, no_off)),
+                           uint32_t(offsetof(cmd_path_entry, no_depth)),
+                           uint32_t(offsetof(cmd_path_entry, no_parent))};
+constexpr PathKind ro_path{uint32_t(offsetof(cmd_path_entry, ro_off)),
+                           uint32_t(offsetof(cmd_path_entry, ro_depth)),
+                           uint32_t(offsetof(cmd_path_entry, ro_parent))};
+
+// The sizing: written once under sizing_lock, published through `sized`.
+// A catalogue without descriptors is sized with cmd_max_comp_idx -1 and no
+// array, so it needs a flag of its own rather than the -1 marker.
+int32_t cmd_max_comp_idx = -1;
+int32_t *cmd_max_entry_idx = nullptr;
+std::atomic<bool> sized{false};
+constinit std::mutex sizing_lock;
+
+// The shared path buffer, allocated on first use and kept.
+char *cmd_path_buf = nullptr;
+
+// Text of the last enumeration value without a name.
+char cmd_enum_text_buf[50];
+
+// Index and number differ by one; the host may pass any 32-bit value, so
+// the step wraps instead of overflowing.
+int32_t plus_one(int32_t v) { return int32_t(uint32_t(v) + 1u); }
+int32_t minus_one(int32_t v) { return int32_t(uint32_t(v) - 1u); }
+
+// The component number of an attribute id: its component byte, or the
+// host's current component for 0xFF.
+int32_t cmd_attr_to_comp(uint32_t attr) {
+    const uint32_t byte = (attr >> 16) & 0xFF;
+    return byte == 0xFF ? cmd_comp_index : int32_t(byte);
+}
+
+// An entry's own position, from its signed entry number.
+int32_t entry_position(const cmd_path_entry &e) {
+    return e.entry_num < 0 ? int32_t(-int64_t(e.entry_num) - 1) : e.entry_num - 1;
+}
+
+char *shared_path_buf() {
+    if (!cmd_path_buf) cmd_path_buf = static_cast<char *>(std::malloc(CMD_PATH_BUF_SIZE));
+    return cmd_path_buf;
+}
+
+char *complete_in(const comp_info_def &comp, int32_t entry_idx, const PathKind &kind, char *lo,
+                  char *hi) {
+    return cmd_path_complete(comp.entries, entry_idx, comp.path_pool, kind.off_pos,
+                             kind.depth_pos, kind.parent_pos, lo, hi);
+}
+
+const PathKind &path_kind(uint32_t kind) {
+    switch (kind) {
+    case 0: return yes_path;
+    case 1: return no_path;
+    case 2: return ro_path;
+    default: return cli_path;
+    }
+}
+
+uint32_t word_at(const cmd_path_entry *table, int32_t idx, uint32_t pos) {
+    uint32_t w;
+    std::memcpy(&w, reinterpret_cast<const char *>(&table[idx]) + pos, sizeof w);
+    return w;
+}
+
+// The entry of (cid, attr) in attr's component, with the index it was
+// found in; null entry when the id names no component or nothing is found.
+struct Found {
+    const cmd_path_entry *entry;
+    int32_t comp_idx;
+    int32_t comp_num;
+    const char *err;
+};
+
+Found find_by_attr(int32_t cid, uint32_t attr) {
+    const int32_t comp = cmd_attr_to_comp(attr);
+    if (comp == -1) return {nullptr, -1, -1, nullptr};
+    const int32_t comp_idx = minus_one(comp);
+    const char *err = nullptr;
+    const cmd_path_entry *e = cmd_find_attr(comp_idx, cid, attr, &err);
+    return {e, comp_idx, comp, err};
+}
+
+// The enumeration list of (cid, attr), or the text that tells why there is
+// none.
+struct EnumList {
+    const cmd_enum_item *items;
+    const char *pool;
+    const char *failure;
+};
+
+EnumList enum_list(int32_t cid, uint32_t attr, int32_t value) {
+    const Found f = find_by_attr(cid, attr);
+    if (f.comp_num == -1) return {nullptr, nullptr, bad_comp_idx};
+    if (!f.entry) return {nullptr, nullptr, f.err};
+    if (f.entry->enum_idx == 0) {
+        std::printf("enum_get failed: comp %d cid %d attr %d val %d\n", f.comp_idx, cid,
+                    int32_t(attr), value);
+        return {nullptr, nullptr, no_enum_table};
+    }
+    const comp_info_def &comp = comp_info_table_def[f.comp_idx];
+    return {comp.enum_table + f.entry->enum_idx, comp.enum_pool, nullptr};
+}
+
+const cmd_enum_item *enum_item(const cmd_enum_item *items, int32_t value) {
+    for (; items->name_off != 0; ++items)
+        if (items->value == value) return items;
+    return nullptr;
+}
+
+void release_slots(cmd_sr_attr *slots) {
+    for (int32_t k = 0; k < CMD_SR_MAX_ATTRS; ++k) std::free(slots[k].path);
+    std::free(slots);
+}
+
+void store_value(cmd_sr_cmd &rec, int32_t slot, uint32_t attr, uint32_t value,
+                 const uint32_t *user_data) {
+    rec.attrs[slot].value = value;
+    rec.attrs[slot].attr_id = attr;
+    if (user_data) {
+        rec.user_data[0] = user_data[0];
+        rec.user_data[1] = user_data[1];
+    }
+}
+
+bool ends_command(const cmd_path_entry &e) {
+    return (e.flags & CMD_ENTRY_HEAD) != 0 || e.cli_off == 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) {
+    for (int32_t i = 0; i < last_component_idx; ++i) {
+        if (std::strcmp(name, component_idx_2_name[i]) == 0) {
+            *comp_num = i;
+            return 1;
+        }
+    }
+    syslog(LOG_DEBUG, "%s:%u component %s not found\n", source_file, name_not_found_line, name);
+    return 0;
+}
+
+int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
+    if (comp_num < 0 || comp_num >= last_component_idx) {
+        syslog(LOG_CRIT, "%s:%u index %d is greater than max component %d\n", source_file,
+               number_out_of_range_line, comp_num, last_component_idx);
+        return 0;
+    }
+    std::strncpy(buf, component_idx_2_name[comp_num], size);
+    return 1;
+}
+
+int32_t cmd_paths_table_sizing(void) {
+    if (sized.load(std::memory_order_acquire)) return 1;
+    const std::lock_guard<std::mutex> hold(sizing_lock);
+    if (sized.load(std::memory_order_relaxed)) return 1;
+
+    int32_t n = 0;
+    while (n < descriptor_limit && comp_info_table_def[n].comp_num != 0) ++n;
+    if (n == descriptor_limit) return 0;
+
+    int32_t *highest = nullptr;
+    if (n > 0) {
+        highest = static_cast<int32_t *>(std::malloc(sizeof(int32_t) * size_t(n)));
+        if (!highest) return 0;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const cmd_path_entry *table = comp_info_table_def[i].entries;
+        if (!table) {
+            highest[i] = 0;
+            continue;
+        }
+        int32_t k = 0;
+        while (k < entry_limit && table[k].entry_num != 0) ++k;
+        if (k == entry_limit) {
+            std::free(highest);
+            return 0;
+        }
+        highest[i] = k - 1;
+    }
+    cmd_max_entry_idx = highest;
+    cmd_max_comp_idx = n - 1;
+    sized.store(true, std::memory_order_release);
+    return 1;
+}
+
+int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) {
+    if (!cmd_paths_table_sizing()) {
+        std::puts("cmd_path_get: tables have no end");
+        if (err) *err = bad_tables;
+        return 0;
+    }
+    if (comp_idx < 0 || comp_idx > cmd_max_comp_idx) {
+        char text[1024];
+        std::snprintf(text, sizeof text, "cmd_path_get: invalid component index %d\n",
+                      plus_one(comp_idx));
+        syslog(LOG_NOTICE, "%s", text);
+        if (err) *err = bad_comp;
+        return 0;
+    }
+    if (entry_idx < 0 || entry_idx > cmd_max_entry_idx[comp_idx]) {
+        std::printf("cmd_path_get: invalid attribute index %d component %d\n",
+                    plus_one(entry_idx), plus_one(comp_idx));
+        if (err) *err = bad_comp_attr;
+        return 0;
+    }
+    return 1;
+}
+
+const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
+                                    const char **err) {
+    const uint32_t key = attr & match_key_mask;
+    if (err) *err = path_not_found;
+    cmd_exact_path_found = 0;
+
+    const cmd_path_entry *table = nullptr;
+    if (cmd_paths_check_bounds(comp_idx, 0, err)) table = comp_info_table_def[comp_idx].entries;
+    if (!table) {
+        if (err) *err = no_xml;
+        return nullptr;
+    }
+    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
+        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) {
+            cmd_exact_path_found = 1;
+            return &table[k];
+        }
+    }
+    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
+        if ((table[k].attr & match_key_mask) == key) {
+            if (comp_idx == shared_comp_idx) cmd_exact_path_found = 1;
+            return &table[k];
+        }
+    }
+    return nullptr;
+}
+
+// Builds the path backwards from the end of the buffer: the entry's tail
+// first, then in front of it the missing components of each ancestor, so
+// every byte is written once at its final place.
+char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
+                        uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos, char *buf_lo,
+                        char *buf_hi) {
+    const uint32_t off = word_at(table, entry_idx, off_pos);
+    if (off == 0) return nullptr;
+    int32_t level = int32_t(word_at(table, entry_idx, depth_pos));
+    int32_t ancestor = int32_t(word_at(table, entry_idx, parent_pos));
+
+    const char *tail = pool + off;
+    const size_t n = std::strlen(tail);
+    if (n + 1 > size_t(buf_hi - buf_lo)) {
+        buf_hi[-2] = '!';
+        buf_hi[-1] = '\0';
+        return buf_hi - 2;
+    }
+    char *start = buf_hi - (n + 1);
+    std::memcpy(start, tail, n + 1);
+
+    while (level > 0) {
+        const char *from = pool + word_at(table, ancestor, off_pos);
+        const int32_t depth = int32_t(word_at(table, ancestor, depth_pos));
+        const int64_t diff = int64_t(level) - depth;
+        if (diff > 0) {
+            // The ancestor's tail up to, not including, its (diff + 1)-th '/'.
+            size_t k = 0;
+            int64_t slashes = 0;
+            for (; from[k] != '\0'; ++k)
+                if (from[k] == '/' && ++slashes > diff) break;
+            if (k > size_t(start - buf_lo)) {
+                if (start > buf_lo) --start;
+                *start = '@';
+                return start;
+            }
+            start -= k;
+            std::memcpy(start, from, k);
+        }
+        level = depth;
+        ancestor = int32_t(word_at(table, ancestor, parent_pos));
+    }
+    return start;
+}
+
+const char *cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) {
+    const Found f = find_by_attr(cid, attr);
+    if (!f.entry) return nullptr;
+    if (key_out) *key_out = f.entry->flags & CMD_ENTRY_KEY;
+    char *buf = shared_path_buf();
+    if (!buf) return nullptr;
+    return complete_in(comp_info_table_def[f.comp_idx], entry_position(*f.entry), path_kind(kind),
+                       buf, buf + CMD_PATH_BUF_SIZE);
+}
+
+const char *cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) {
+    return cmd_xmlpath_get(cid, attr, key_out, 0);
+}
+
+const char *cmd_noPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) {
+    return cmd_xmlpath_get(cid, attr, key_out, 1);
+}
+
+const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) {
+    const Found f = find_by_attr(cid, attr);
+    if (f.comp_num == -1) return nullptr;
+    if (!f.entry) return f.err;
+    if (is_key) *is_key = (f.entry->flags & CMD_ENTRY_KEY) != 0;
+    char *buf = shared_path_buf();
+    if (!buf) return nullptr;
+    return complete_in(comp_info_table_def[f.comp_idx], entry_position(*f.entry), cli_path, buf,
+                       buf + CMD_PATH_BUF_SIZE);
+}
+
+const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) {
+    char *buf = shared_path_buf();
+    if (!buf) return nullptr;
+    return complete_in(comp_info_table_def[comp_idx], entry_idx, cli_path, buf,
+                       buf + CMD_PATH_BUF_SIZE);
+}
+
+void cmd_path_show(int32_t comp_num, int32_t mode) {
+    const int32_t comp_idx = minus_one(comp_num);
+    const cmd_path_entry *table = nullptr;
+    if (cmd_paths_check_bounds(comp_idx, 0, nullptr)) table = comp_info_table_def[comp_idx].entries;
+    if (!table) {
+        std::fputs("no table", stdout);
+        return;
+    }
+    char *buf = shared_path_buf();
+    if (!buf) return;
+    char *const end = buf + CMD_PATH_BUF_SIZE;
+    const comp_info_def &comp = comp_info_table_def[comp_idx];
+
+    for (int32_t k = 0; table[k].entry_num != 0; ++k) {
+        const cmd_path_entry &e = table[k];
+        const int32_t number = int32_t(e.attr & attr_number_mask);
+        // In mode 1 the no path is built in front of the yes path, which
+        // stays intact behind it.
+        char *upper = end;
+        if (mode == 1 || mode == 2) {
+            if (char *p = complete_in(comp, k, yes_path, buf, upper)) {
+                upper = p;
+                std::printf("%4d %4d 0x%08x %4d 0 %s\n", e.entry_num, number, e.attr, e.cid, p);
+            }
+        }
+        if (mode == 1 || mode == 3) {
+            if (char *p = complete_in(comp, k, no_path, buf, upper))
+                std::printf("%4d %4d 0x%08x %4d 1 %s\n", e.entry_num, number, e.attr, e.cid, p);
+        }
+        if (mode == 0) {
+            if (char *p = complete_in(comp, k, cli_path, buf, end))
+                std::printf("%4d %4d 0x%08x %4d %s\n", e.entry_num, number, e.attr, e.cid, p);
+        }
+        if (mode == 4) {
+            if (char *p = complete_in(comp, k, ro_path, buf, end))
+                std::printf("%4d %4d 0x%08x %4d 0 %s\n", e.entry_num, number, e.attr, e.cid, p);
+        }
+    }
+}
+
+const char *cmd_enum_get(int32_t cid, uint32_t attr, int32_t value) {
+    const EnumList list = enum_list(cid, attr, value);
+    if (!list.items) return list.failure;
+    if (const cmd_enum_item *item = enum_item(list.items, value)) return list.pool + item->name_off;
+    std::snprintf(cmd_enum_text_buf, sizeof cmd_enum_text_buf, "unknown enum:<%d>", value);
+    return cmd_enum_text_buf;
+}
+
+int32_t cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value) {
+    const EnumList list = enum_list(cid, attr, value);
+    if (!list.items) return -1;
+    return enum_item(list.items, value) ? 0 : -1;
+}
+
+int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
+                        const uint32_t *user_data, int32_t *out) {
+    *out = 0;
+    const Found f = find_by_attr(0, attr);
+    if (!f.entry) return -1;
+    const cmd_path_entry *table = comp_info_table_def[f.comp_idx].entries;
+
+    const int32_t own = entry_position(*f.entry);
+    int32_t head = own;
+    while (head >= 0 && (table[head].flags & CMD_ENTRY_HEAD) == 0) --head;
+    if (head < 0) return -1;
+    const int32_t slot = own - head;
+    if (slot >= CMD_SR_MAX_ATTRS) {
+        std::puts("too many attr");
+        return -1;
+    }
+
+    const uint32_t head_attr = table[head].attr;
+    int32_t i = 0;
+    while (i < CMD_SR_MAX_COMMANDS && cmd_list[i].head_attr != 0 &&
+           cmd_list[i].head_attr != head_attr)
+        ++i;
+    if (i == CMD_SR_MAX_COMMANDS) {
+        std::puts("too many commands");
+        return -1;
+    }
+    cmd_sr_cmd &rec = cmd_list[i];
+    if (rec.head_attr == head_attr) {
+        store_value(rec, slot, attr, value, user_data);
+        return 0;
+    }
+
+    // A new record: collect every entry of the command into a slot array.
+    auto *slots = static_cast<cmd_sr_attr *>(std::calloc(CMD_SR_MAX_ATTRS, sizeof(cmd_sr_attr)));
+    if (!slots) return -1;
+    int32_t count = 0;
+    uint32_t key_ref = 0;
+    int32_t mode = 0;
+    for (int32_t k = 0;; ++k) {
+        // Copied at once: the next assembly overwrites the shared buffer.
+        const char *path = cmd_path_get_from_entry(f.comp_idx, head + k);
+        char *copy = path ? strdup(path) : nullptr;
+        if (!copy || *copy == '\0') {
+            std::free(copy);
+            break;
+        }
+        const cmd_path_entry &e = table[head + k];
+        if (e.flags & CMD_ENTRY_MODE) mode = 1;
+        if (e.flags & CMD_ENTRY_KEY) key_ref = uint32_t(f.comp_num) * 65536u + uint32_t(head + k + 1);
+        if (e.flags & CMD_ENTRY_MARK) slots[k].mark = 1;
+        slots[k].path = copy;
+        ++count;
+        if (k == CMD_SR_MAX_ATTRS - 1 || (table[head + k + 1].flags & CMD_ENTRY_HEAD) != 0) break;
+    }
+    if (count == CMD_SR_MAX_ATTRS && !ends_command(table[head + CMD_SR_MAX_ATTRS])) {
+        std::puts("too many attr");
+        release_slots(slots);
+        return -1;
+    }
+
+    rec.head_attr = head_attr;
+    rec.attr_count = count;
+    rec.key_ref = key_ref;
+    rec.mode = mode;
+    rec.attrs = slots;
+    store_value(rec, slot, attr, value, user_data);
+
+    int32_t keys = (table[head].flags & CMD_ENTRY_KEY) != 0;
+    for (int32_t k = head + 1; !ends_command(table[k]); ++k)
+        if (table[k].flags & CMD_ENTRY_KEY) ++keys;
+    *out = i == 0 ? keys : -1;
+    return 0;
+}
+
+} // extern "C"
