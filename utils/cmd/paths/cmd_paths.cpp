@@ -250,7 +250,8 @@ int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char *
         return 0;
     }
     if (comp_idx < 0 || comp_idx > cmd_max_comp_idx) {
-        char text[1024];
+        // The notice is formatted first, into at most 1023 bytes.
+        char text[1023];
         std::snprintf(text, sizeof text, "cmd_path_get: invalid component index %d\n",
                       plus_one(comp_idx));
         syslog(LOG_NOTICE, "%s", text);
