@@ -1,0 +1,129 @@
+#include "catalogue.h"
+
+#include "arguments.h"
+
+#include <cstddef>
+#include <string>
+
+namespace cmdpaths_tool {
+
+std::string_view table_kind_name(TableKind kind)
+{
+    switch (kind) {
+    case TableKind::absent:
+        return "absent";
+    case TableKind::empty:
+        return "empty";
+    case TableKind::populated:
+        break;
+    }
+    return "populated";
+}
+
+std::string_view path_kind_name(PathKind kind)
+{
+    switch (kind) {
+    case PathKind::cli:
+        return "cli";
+    case PathKind::yes:
+        return "yes";
+    case PathKind::no:
+        return "no";
+    case PathKind::ro:
+        break;
+    }
+    return "ro";
+}
+
+TableKind Component::kind() const
+{
+    if (def->entries == nullptr)
+        return TableKind::absent;
+    return def->entries[0].entry_num == 0 ? TableKind::empty : TableKind::populated;
+}
+
+std::span<const cmd_path_entry> Component::entries() const
+{
+    if (def->entries == nullptr)
+        return {};
+    std::size_t n = 0;
+    while (def->entries[n].entry_num != 0)
+        ++n;
+    return {def->entries, n};
+}
+
+int32_t Component::command_count() const
+{
+    int32_t commands = 0;
+    for (const cmd_path_entry &entry : entries())
+        if (entry.flags & CMD_ENTRY_HEAD)
+            ++commands;
+    return commands;
+}
+
+std::span<const comp_info_def> descriptors()
+{
+    static const std::span<const comp_info_def> all = [] {
+        if (!cmd_paths_table_sizing())
+            throw LookupError{"the catalogue cannot be sized: a table has no end in reach"};
+        std::size_t n = 0;
+        while (comp_info_table_def[n].comp_num != 0)
+            ++n;
+        return std::span<const comp_info_def>(comp_info_table_def, n);
+    }();
+    return all;
+}
+
+Component component(int32_t number)
+{
+    std::string_view name;
+    if (number < last_component_idx)
+        name = component_idx_2_name[number];
+    return {number, name, &descriptors()[static_cast<std::size_t>(number - 1)]};
+}
+
+int32_t parse_component(std::string_view text, std::string_view what)
+{
+    auto count = static_cast<int64_t>(descriptors().size());
+    if (auto number = parse_number(text)) {
+        if (*number < 1 || *number > count)
+            throw UsageError{quoted(what, text) + ": no component has this number (1 to " +
+                             std::to_string(count) + ")"};
+        return static_cast<int32_t>(*number);
+    }
+    int32_t number = 0;
+    std::string name(text);
+    if (!find_comp_index_from_name(name.c_str(), 0, &number))
+        throw UsageError{quoted(what, text) + ": neither a component name nor a number"};
+    if (number < 1 || number > count)
+        throw UsageError{quoted(what, text) + ": the name belongs to no component"};
+    return number;
+}
+
+int32_t attr_component(uint32_t attr)
+{
+    return attr_uses_comp_index(attr) ? cmd_comp_index : static_cast<int32_t>(attr >> 16 & 0xFF);
+}
+
+const char *PathExpander::expand(const comp_info_def &def, int32_t entry_idx, PathKind kind)
+{
+    struct Words {
+        std::size_t off, depth, parent;
+    };
+    static constexpr Words words[] = {
+        {offsetof(cmd_path_entry, cli_off), offsetof(cmd_path_entry, cli_depth),
+         offsetof(cmd_path_entry, cli_parent)},
+        {offsetof(cmd_path_entry, yes_off), offsetof(cmd_path_entry, yes_depth),
+         offsetof(cmd_path_entry, yes_parent)},
+        {offsetof(cmd_path_entry, no_off), offsetof(cmd_path_entry, no_depth),
+         offsetof(cmd_path_entry, no_parent)},
+        {offsetof(cmd_path_entry, ro_off), offsetof(cmd_path_entry, ro_depth),
+         offsetof(cmd_path_entry, ro_parent)},
+    };
+    const Words &w = words[static_cast<std::size_t>(kind)];
+    return cmd_path_complete(def.entries, entry_idx, def.path_pool, static_cast<uint32_t>(w.off),
+                             static_cast<uint32_t>(w.depth), static_cast<uint32_t>(w.parent),
+                             buf_.data(), buf_.data() + buf_.size());
+}
+
+} // namespace cmdpaths_tool

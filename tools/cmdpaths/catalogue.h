@@ -1,0 +1,61 @@
+// The loaded catalogue as the tool walks it: components in number order,
+// their kind of table, their entries and the four kinds of path.
+#pragma once
+
+#include "cmd_paths.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace cmdpaths_tool {
+
+enum class TableKind { absent, empty, populated };
+std::string_view table_kind_name(TableKind kind);
+
+enum class PathKind { cli, yes, no, ro };
+inline constexpr std::array all_path_kinds = {PathKind::cli, PathKind::yes, PathKind::no,
+                                              PathKind::ro};
+std::string_view path_kind_name(PathKind kind);
+
+struct Component {
+    int32_t number;
+    std::string_view name; // empty when the name array does not reach the number
+    const comp_info_def *def;
+
+    TableKind kind() const;
+    // The entry table up to its terminator; empty for an absent table.
+    std::span<const cmd_path_entry> entries() const;
+    int32_t command_count() const;
+};
+
+// The descriptors up to their terminator. The first call sizes the
+// catalogue and throws LookupError when a table has no end in reach, so
+// that no walk can run away.
+std::span<const comp_info_def> descriptors();
+Component component(int32_t number); // 1 to descriptors().size()
+
+// A component given by name or number (decimal or 0x hex); UsageError
+// names `what` when there is no such component.
+int32_t parse_component(std::string_view text, std::string_view what);
+
+// The component number of an attribute id as the lookups resolve it: its
+// component byte, or cmd_comp_index when that byte is 0xFF.
+int32_t attr_component(uint32_t attr);
+inline bool attr_uses_comp_index(uint32_t attr) { return (attr >> 16 & 0xFF) == 0xFF; }
+
+// Expands paths with cmd_path_complete into a buffer of its own, so that
+// the library's shared path buffer is left alone.
+class PathExpander {
+public:
+    // The path of `kind` of entry `entry_idx`, or null when it has none.
+    // Valid until the next call.
+    const char *expand(const comp_info_def &def, int32_t entry_idx, PathKind kind);
+
+private:
+    std::vector<char> buf_ = std::vector<char>(CMD_PATH_BUF_SIZE);
+};
+
+} // namespace cmdpaths_tool

@@ -1,0 +1,84 @@
+// cmdpaths: shows the command catalogue that libcmdpaths carries, through
+// the library's own functions and exported tables, as any host program
+// sees it.
+#include "subcommands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+using namespace cmdpaths_tool;
+
+namespace {
+
+std::string overview()
+{
+    std::string text = "usage: cmdpaths SUBCOMMAND [ARGUMENTS]\n\n"
+                       "Shows the command catalogue of libcmdpaths.\n\n"
+                       "Subcommands:\n";
+    for (const Subcommand &sub : subcommands()) {
+        text += "  " + std::string(sub.name);
+        text.append(12 - sub.name.size(), ' ');
+        text += std::string(sub.summary) + "\n";
+    }
+    text += "\nComponents are given by name or number, numbers in decimal or 0x hex.\n"
+            "'cmdpaths SUBCOMMAND --help' describes a subcommand.\n\n"
+            "Exit status: 0 success; 1 a failed lookup or check, or a negative\n"
+            "answer; 2 bad arguments.\n";
+    return text;
+}
+
+// Writes `text` to `stream`; false when it could not be written whole.
+bool write(std::FILE *stream, std::string_view text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
+}
+
+int fail(std::string_view prefix, std::string_view message, int status)
+{
+    // What the library printed comes first, as on a terminal.
+    std::fflush(stdout);
+    write(stderr, std::string(prefix) + ": " + std::string(message) + "\n");
+    return status;
+}
+
+int run(std::span<char *const> argv)
+{
+    if (argv.size() < 2)
+        return fail("cmdpaths", "missing SUBCOMMAND; try 'cmdpaths --help'", 2);
+    std::string_view name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help")
+        return write(stdout, overview()) ? 0 : 1;
+    auto sub = std::ranges::find(subcommands(), name, &Subcommand::name);
+    if (sub == subcommands().end())
+        return fail("cmdpaths",
+                    "unknown subcommand '" + std::string(name) + "'; try 'cmdpaths --help'", 2);
+
+    std::string prefix = "cmdpaths " + std::string(name);
+    std::string out;
+    int status;
+    try {
+        Arguments args = parse_arguments(argv.subspan(2), sub->options);
+        if (args.help)
+            return write(stdout, sub->help) ? 0 : 1;
+        expect_positionals(args, sub->positionals, sub->required);
+        status = sub->run(args, out);
+    } catch (const UsageError &e) {
+        return fail(prefix, e.message, 2);
+    } catch (const LookupError &e) {
+        return fail(prefix, e.message, 1);
+    }
+    if (!write(stdout, out))
+        return fail(prefix, "cannot write the output", 1);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return run(std::span<char *const>(argv, static_cast<std::size_t>(argc)));
+}
