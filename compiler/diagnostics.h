@@ -1,0 +1,51 @@
+// Messages about the definitions, in the form editors and CI logs understand:
+// "file:line:column: error: what is wrong[; what would be right]".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cmdpaths_gen {
+
+// A place in a definitions file; line and column count from 1. A line of 0
+// names the file as a whole (it could not be read at all).
+struct Position {
+    std::string file;
+    int line = 0;
+    int column = 0;
+};
+
+enum class Severity { error, warning };
+
+struct Diagnostic {
+    Severity severity;
+    Position where;
+    std::string text;
+};
+
+// Collects every message of a run in the order found; nothing is written
+// while any error is recorded.
+class Diagnostics {
+public:
+    void error(const Position &where, std::string text);
+    void warning(const Position &where, std::string text);
+
+    std::size_t errors() const { return errors_; }
+    std::size_t warnings() const { return warnings_; }
+    const std::vector<Diagnostic> &all() const { return all_; }
+
+private:
+    std::vector<Diagnostic> all_;
+    std::size_t errors_ = 0;
+    std::size_t warnings_ = 0;
+};
+
+std::string format(const Diagnostic &d);
+
+// Quotes a text from the definitions for a message: printable ASCII stays,
+// everything else becomes an escape, so a message is always one line.
+std::string in_quotes(std::string_view text);
+
+} // namespace cmdpaths_gen

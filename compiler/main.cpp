@@ -1,0 +1,128 @@
+// cmdpaths-gen: the catalogue compiler. Reads the command definitions of a
+// catalogue folder (registry.yaml and one <unit>.yaml per unit) and writes
+// the C++ sources of the catalogue's constant tables.
+//
+//   cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR
+//   cmdpaths-gen --list-outputs CATALOGUE_DIR
+//
+// Exit status: 0 done, 1 the definitions have errors (or warnings under
+// --fatal-warnings) or the output cannot be written, 2 bad arguments.
+#include "diagnostics.h"
+#include "emit.h"
+#include "output.h"
+#include "reader.h"
+#include "tables.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace cmdpaths_gen;
+
+namespace {
+
+constexpr const char *usage = "usage: cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR\n"
+                              "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n";
+
+int bad_arguments(const std::string &what)
+{
+    std::fprintf(stderr, "cmdpaths-gen: %s\n%s", what.c_str(), usage);
+    return 2;
+}
+
+void print(const Diagnostics &diags)
+{
+    for (const auto &d : diags.all())
+        std::fprintf(stderr, "%s\n", format(d).c_str());
+}
+
+std::string count(std::size_t n, const char *word)
+{
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// The files that the registry's components make, registry.cpp first.
+std::vector<std::string> output_names(const Registry &registry)
+{
+    std::vector<std::string> names = {"registry.cpp"};
+    for (const auto &c : registry.components)
+        if (c.kind != Kind::absent)
+            names.push_back(c.name + ".cpp");
+    return names;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool fatal_warnings = false, list_outputs = false;
+    std::vector<std::string> operands;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--fatal-warnings")
+            fatal_warnings = true;
+        else if (arg == "--list-outputs")
+            list_outputs = true;
+        else if (arg == "--help" || arg == "-h")
+            return std::fputs(usage, stdout) < 0 ? 1 : 0;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return bad_arguments("unknown option '" + std::string(arg) + "'");
+        else
+            operands.emplace_back(arg);
+    }
+    if (list_outputs && fatal_warnings)
+        return bad_arguments("--list-outputs takes no --fatal-warnings");
+    const std::size_t wanted = list_outputs ? 1 : 2;
+    if (operands.size() != wanted)
+        return bad_arguments("expected " + std::string(list_outputs ? "CATALOGUE_DIR" : "CATALOGUE_DIR and OUT_DIR") +
+                             ", got " + count(operands.size(), "operand"));
+    const fs::path dir = operands[0];
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return bad_arguments("CATALOGUE_DIR '" + operands[0] + "' is not a folder");
+
+    Diagnostics diags;
+    const Registry registry = read_registry(dir, diags);
+    if (list_outputs) {
+        print(diags);
+        if (diags.errors())
+            return 1;
+        for (const auto &name : output_names(registry))
+            std::printf("%s\n", name.c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
+    const std::vector<Unit> units = read_units(dir, registry, diags);
+    std::vector<OutputFile> files;
+    auto unit = units.begin();
+    for (const auto &c : registry.components) {
+        if (c.kind == Kind::absent)
+            continue;
+        if (c.kind != Kind::unit) {
+            files.push_back({c.name + ".cpp", emit_unit(empty_tables(c))});
+        } else if (unit != units.end() && unit->component == &c) {
+            if (unit->clean)
+                files.push_back({c.name + ".cpp", emit_unit(build_tables(*unit, diags))});
+            ++unit;
+        }
+    }
+    print(diags);
+    const bool failed = diags.errors() || (fatal_warnings && diags.warnings());
+    if (failed) {
+        std::fprintf(stderr, "cmdpaths-gen: %s, %s%s; nothing written\n", count(diags.errors(), "error").c_str(),
+                     count(diags.warnings(), "warning").c_str(),
+                     diags.errors() ? "" : " (--fatal-warnings)");
+        return 1;
+    }
+    files.insert(files.begin(), {"registry.cpp", emit_registry(registry)});
+    std::string error;
+    if (!write_outputs(operands[1], files, error)) {
+        std::fprintf(stderr, "cmdpaths-gen: %s; nothing written\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

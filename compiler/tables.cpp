@@ -1,0 +1,250 @@
+#include "tables.h"
+
+#include "conventions.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+namespace cmdpaths_gen {
+namespace {
+
+// Compresses the paths of one kind of one table. A trie of leading
+// components remembers, for every prefix, the latest entry whose path has
+// it; the deepest prefix shared with an earlier path gives the shortest tail.
+class Compressor {
+public:
+    struct Result {
+        int32_t depth = 0;
+        int32_t parent = 0;
+        std::size_t tail = 0; // where the tail begins in the path
+    };
+
+    // `path` must outlive the compressor; `refs` are the earlier entries' refs of this kind.
+    template <typename RefOf> Result add(std::string_view path, int32_t pos, RefOf ref_of)
+    {
+        slashes_.clear();
+        for (std::size_t i = 0; i < path.size(); ++i)
+            if (path[i] == '/')
+                slashes_.push_back(i);
+        const auto m = static_cast<int32_t>(slashes_.size());
+        // The prefix of depth d ends before the (d + 1)-th '/', or with the path.
+        const auto end_of = [&](int32_t d) { return d < m ? slashes_[d] : path.size(); };
+        Result r;
+        int node = 0;
+        bool shared = true;
+        for (int32_t d = 1; d <= m; ++d) {
+            const std::size_t start = d == 1 ? 0 : slashes_[d - 1];
+            const Key key{node, path.substr(start, end_of(d) - start)};
+            auto it = children_.find(key);
+            if (it == children_.end()) {
+                shared = false;
+                it = children_.emplace(key, static_cast<int>(latest_.size())).first;
+                latest_.push_back(pos);
+            } else if (shared) {
+                r.depth = d;
+                r.parent = latest_[it->second];
+            }
+            node = it->second;
+            latest_[node] = pos;
+        }
+        if (r.depth > 0) {
+            // The parent must be shallower than the part it supplies.
+            while (ref_of(r.parent).depth >= r.depth)
+                r.parent = ref_of(r.parent).parent;
+            r.tail = end_of(r.depth);
+        }
+        return r;
+    }
+
+private:
+    struct Key {
+        int node;
+        std::string_view piece;
+        bool operator==(const Key &) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Key &k) const
+        {
+            return std::hash<std::string_view>{}(k.piece) * 31 + static_cast<std::size_t>(k.node);
+        }
+    };
+    std::unordered_map<Key, int, Hash> children_;
+    std::vector<int32_t> latest_ = {0}; // node 0 is the root
+    std::vector<std::size_t> slashes_;
+};
+
+// Where an index record came from, for messages about its place.
+struct RecordSource {
+    const Command *command;
+    Position where;
+};
+
+// Around the records of the foreign-attribute index the table lists its
+// commands in rising command-id order: every entry before a record's point
+// belongs to a command id not above the record's, every entry from it on
+// to one not below.
+void check_index_order(const UnitTables &t, const std::vector<RecordSource> &sources,
+                       Diagnostics &diags)
+{
+    const std::size_t n = t.entries.size();
+    std::vector<std::size_t> max_before(n + 1, 0), min_from(n + 1, n);
+    for (std::size_t i = 1; i <= n; ++i)
+        max_before[i] = i == 1 || t.entries[i - 1].cid > t.entries[max_before[i - 1]].cid
+                            ? i - 1
+                            : max_before[i - 1];
+    for (std::size_t i = n; i-- > 0;)
+        min_from[i] = min_from[i + 1] == n || t.entries[i].cid < t.entries[min_from[i + 1]].cid
+                          ? i
+                          : min_from[i + 1];
+    const Command *reported = nullptr;
+    for (std::size_t r = 0, s = 0; r < t.index.size(); ++r) {
+        const auto &rec = t.index[r];
+        if (rec.attr == 0)
+            continue;
+        const auto &src = sources[s++];
+        if (src.command == reported)
+            continue;
+        const auto point = static_cast<std::size_t>(rec.at_entry - 1);
+        std::string text;
+        if (point > 0 && t.entries[max_before[point]].cid > rec.cid) {
+            const auto &e = t.entries[max_before[point]];
+            text = "command id " + std::to_string(rec.cid) + " has index records but follows entry " +
+                   std::to_string(max_before[point] + 1) + " of command id " + std::to_string(e.cid);
+        } else if (min_from[point] < n && t.entries[min_from[point]].cid < rec.cid) {
+            const auto &e = t.entries[min_from[point]];
+            text = "command id " + std::to_string(rec.cid) + " has index records but entry " +
+                   std::to_string(min_from[point] + 1) + " after them belongs to command id " +
+                   std::to_string(e.cid);
+        } else {
+            continue;
+        }
+        diags.error(src.where, text + "; around index records the commands of a unit stand in rising "
+                                      "command-id order, as readers of the foreign-attribute index "
+                                      "expect");
+        reported = src.command;
+    }
+}
+
+uint32_t attribute_id(const Entry &e, int unit_number)
+{
+    return e.type << 24 | component_byte(unit_number) << 16 | (e.foreign ? 0x8000u : 0u) | e.number;
+}
+
+} // namespace
+
+uint32_t Pool::add(std::string text)
+{
+    const uint32_t off = size;
+    size += static_cast<uint32_t>(text.size()) + 1;
+    strings.push_back({off, std::move(text)});
+    return off;
+}
+
+UnitTables empty_tables(const Component &c)
+{
+    UnitTables t;
+    t.name = c.name;
+    t.number = c.number;
+    t.enum_items = {{0, 0}};
+    if (c.kind == Kind::empty) {
+        t.enum_pool.head = "^dummy";
+        t.path_pool.head = "^/dummy";
+    }
+    t.enum_pool.size = static_cast<uint32_t>(t.enum_pool.head.size());
+    t.path_pool.size = static_cast<uint32_t>(t.path_pool.head.size());
+    t.index = {{}};
+    return t;
+}
+
+UnitTables build_tables(const Unit &unit, Diagnostics &diags)
+{
+    const Component &c = *unit.component;
+    UnitTables t;
+    t.name = c.name;
+    t.number = c.number;
+    t.source = unit.file;
+    t.enum_items = {{0, 0}};
+    t.index = {{}};
+    std::array<Compressor, 4> compressors;
+    std::vector<RecordSource> sources;
+    const auto record = [&](const Command &cmd, const Position &where, int32_t attr, int32_t at) {
+        t.index.push_back({static_cast<uint32_t>(t.index.size()), attr, cmd.cid, at});
+        sources.push_back({&cmd, where});
+    };
+
+    for (const Command &cmd : unit.commands) {
+        const auto first_record = t.index.size();
+        const auto head = t.entries.size();
+        for (const Item &item : cmd.items) {
+            const auto counter = static_cast<int32_t>(t.entries.size() + 1);
+            if (const auto *ref = std::get_if<Ref>(&item)) {
+                record(cmd, ref->where, ref->number, counter);
+                continue;
+            }
+            if (const auto *again = std::get_if<Again>(&item)) {
+                for (auto i = head; i < t.entries.size(); ++i)
+                    if (t.entries[i].entry_num < 0 && (t.entries[i].attr & 0x7fff) == again->number) {
+                        record(cmd, again->where, static_cast<int32_t>(t.entries[i].attr), counter);
+                        break;
+                    }
+                continue;
+            }
+            const Entry &e = std::get<Entry>(item);
+            const auto pos = static_cast<int32_t>(t.entries.size());
+            if (pos == max_entries)
+                diags.error(e.where, "this is entry " + std::to_string(pos + 1) + " of unit " + c.name +
+                                         "; a table holds at most " + std::to_string(max_entries) +
+                                         " entries");
+            if (pos == searched_entries)
+                diags.warning(e.where, "this is entry " + std::to_string(pos + 1) +
+                                           " of the table; an entry search reads only the first " +
+                                           std::to_string(searched_entries) +
+                                           ", so lookups never reach it or any entry after it");
+            TableEntry te;
+            te.attr = attribute_id(e, c.number);
+            te.entry_num = e.foreign ? -(pos + 1) : pos + 1;
+            te.cid = cmd.cid;
+            te.flags = (e.key ? flag_key : 0) | (e.mark ? flag_mark : 0) |
+                       (t.entries.size() == head ? flag_head : 0) | (e.mode ? flag_mode : 0);
+            if (!e.list.empty()) {
+                te.enum_idx = static_cast<uint32_t>(t.enum_items.size());
+                for (const auto &i : e.list)
+                    t.enum_items.push_back({i.value, t.enum_pool.add(i.name)});
+                t.enum_items.push_back({0, 0});
+            }
+            for (int k = cli; k <= ro; ++k) {
+                if (!e.paths[k])
+                    continue;
+                const std::string &text = e.paths[k]->text;
+                const auto r = compressors[k].add(text, pos, [&](int32_t i) { return t.entries[i].refs[k]; });
+                te.refs[k] = {t.path_pool.add(text.substr(r.tail)), r.depth, r.parent};
+                te.full[k] = text;
+                if (text.size() >= path_buffer)
+                    diags.warning(e.paths[k]->where,
+                                  std::string("the ") + path_key[k] + " path has " +
+                                      std::to_string(text.size()) +
+                                      " characters; the shared path buffer holds at most " +
+                                      std::to_string(path_buffer - 1) +
+                                      ", so lookups return it cut short");
+            }
+            t.entries.push_back(std::move(te));
+            if (e.foreign)
+                record(cmd, e.where, static_cast<int32_t>(t.entries.back().attr), pos + 1);
+            check_conventions(e, diags);
+        }
+        if (const auto n = t.entries.size() - head; n > record_slots)
+            diags.warning(cmd.where, "command id " + std::to_string(cmd.cid) + " has " +
+                                         std::to_string(n) + " entries; a structured record holds " +
+                                         std::to_string(record_slots) +
+                                         ", so every value of this command is refused");
+        if (t.index.size() > first_record) {
+            t.index.push_back({});
+            t.info.push_back({cmd.cid, static_cast<uint32_t>(first_record)});
+        }
+    }
+    check_index_order(t, sources, diags);
+    return t;
+}
+
+} // namespace cmdpaths_gen
