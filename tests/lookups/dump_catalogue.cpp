@@ -1,0 +1,69 @@
+// Catalogue of the table-dump tests: an absent component, an empty unit,
+// the lacp unit (a configuration command with a foreign parameter, a show
+// command with two output fields, one of them foreign, and a global
+// configuration command with yes and no paths) and one more small unit.
+#include "cmd_paths.h"
+
+namespace {
+constexpr cmd_enum_item no_enum_table[] = {{0, 0}, {0, 0}};
+constexpr char no_enum_pool[] = "^dummy";
+constexpr cmd_foreign_ref no_foreign_index[] = {{0, 0, 0, 0}};
+
+constexpr cmd_path_entry empty_entries[] = {{}};
+constexpr char empty_path_pool[] = "^/dummy";
+
+// entry_num, attr, cid, cli path_ref, enum_idx, flags, yes, no and readonly path_refs
+constexpr cmd_path_entry lacp_entries[] = {
+    {1, 0x11030001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 51, 0, 0, 152, 0, 0, 0, 0, 0},
+    {-2, 0x110383ec, 2, 256, 5, 0, 0, CMD_ENTRY_KEY, 257, 6, 0, 0, 0, 0, 0, 0, 0},
+    {3, 0x11030003, 4, 267, 0, 0, 0, CMD_ENTRY_HEAD, 289, 0, 0, 0, 0, 0, 0, 0, 0},
+    {4, 0x15030004, 4, 309, 4, 2, 0, CMD_ENTRY_KEY | CMD_ENTRY_MARK, 341, 3, 2, 0, 0, 0, 433, 0, 0},
+    {-5, 0x15038005, 4, 478, 6, 3, 0, CMD_ENTRY_MARK, 482, 7, 3, 0, 0, 0, 486, 3, 3},
+    {6, 0x11030006, 6, 490, 0, 0, 0, CMD_ENTRY_HEAD, 528, 0, 0, 612, 0, 0, 0, 0, 0},
+    {}};
+constexpr char lacp_path_pool[] = "^"
+    "/configure/interface@/lacp/port-priority/port-pri\0"
+    "/configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/port-priority/port-pri/__XML__PARAM_value\0"
+    "/configure/interface/ethernet/__XML__MODE_if-ethernet/no/lacp/port-priority/port-pri/__XML__PARAM_value\0"
+    "\0"
+    "/port-pri\0"
+    "/@/show/lacp/counters\0"
+    "/show/lacp/counters\0"
+    "/__readonly__/TABLE_counters/rx\0"
+    "/__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/ROW_counters/rx\0"
+    "/__readonly__/TABLE_counters/ROW_counters/rx\0"
+    "/tx\0"
+    "/tx\0"
+    "/tx\0"
+    "/configure@/lacp/system-priority/prio\0"
+    "/configure/__XML__MODE__exec_configure/lacp/system-priority/prio/__XML__PARAM_value\0"
+    "/configure/__XML__MODE__exec_configure/no/lacp/system-priority/prio/__XML__PARAM_value";
+constexpr cmd_foreign_ref lacp_foreign_index[] = {
+    {0, 0, 0, 0}, {1, 0x110383ec, 2, 2}, {0, 0, 0, 0}, {3, 0x15038005, 4, 5}, {0, 0, 0, 0}};
+
+constexpr cmd_path_entry other_entries[] = {
+    {1, 0x11040001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 15, 0, 0, 0, 0, 0, 0, 0, 0},
+    {}};
+constexpr char other_path_pool[] = "^/@/show/other\0/show/other";
+} // namespace
+
+extern "C" {
+CMD_PATHS_API extern const cmd_info_item empty_command_info_table[];
+CMD_PATHS_API extern const cmd_info_item lacp_command_info_table[];
+CMD_PATHS_API extern const cmd_info_item other_command_info_table[];
+constexpr cmd_info_item empty_command_info_table[] = {{0, 0}};
+constexpr cmd_info_item lacp_command_info_table[] = {{2, 1}, {4, 3}, {0, 0}};
+constexpr cmd_info_item other_command_info_table[] = {{0, 0}};
+
+constexpr int32_t last_component_idx = 5;
+constexpr const char *component_idx_2_name[] = {"zero", "absent", "empty", "lacp", "other"};
+constexpr comp_info_def comp_info_table_def[] = {
+    {1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {2, empty_entries, empty_command_info_table, empty_path_pool, no_enum_table, no_enum_pool,
+     no_foreign_index},
+    {3, lacp_entries, lacp_command_info_table, lacp_path_pool, no_enum_table, no_enum_pool,
+     lacp_foreign_index},
+    {4, other_entries, other_command_info_table, other_path_pool, no_enum_table, no_enum_pool,
+     no_foreign_index},
+    {}};
+}

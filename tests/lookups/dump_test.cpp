@@ -1,0 +1,160 @@
+// The table dump: every mode's listing compared as whole text, the "no
+// table" cases with their bounds messages, and the shared buffer's use.
+#include "cmd_paths.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using cmdpaths_test::LogLine;
+using cmdpaths_test::StdoutCapture;
+
+namespace {
+constexpr int32_t lacp = 3;
+
+std::string dump(int32_t comp_num, int32_t mode) {
+    StdoutCapture out;
+    cmd_path_show(comp_num, mode);
+    return out.text();
+}
+
+constexpr const char *yes_port_pri =
+    "/configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/port-priority/port-pri/"
+    "__XML__PARAM_value";
+constexpr const char *no_port_pri =
+    "/configure/interface/ethernet/__XML__MODE_if-ethernet/no/lacp/port-priority/port-pri/"
+    "__XML__PARAM_value";
+constexpr const char *yes_prio =
+    "/configure/__XML__MODE__exec_configure/lacp/system-priority/prio/__XML__PARAM_value";
+constexpr const char *no_prio =
+    "/configure/__XML__MODE__exec_configure/no/lacp/system-priority/prio/__XML__PARAM_value";
+
+TEST(TableDump, CliListing) {
+    EXPECT_EQ(dump(lacp, 0),
+              "   1    1 0x11030001    2 /configure/interface@/lacp/port-priority/port-pri\n"
+              "  -2 1004 0x110383ec    2 /configure/interface@/lacp/port-priority/port-pri\n"
+              "   3    3 0x11030003    4 /@/show/lacp/counters\n"
+              "   4    4 0x15030004    4 /@/show/lacp/counters/__readonly__/TABLE_counters/rx\n"
+              "  -5    5 0x15038005    4 /@/show/lacp/counters/__readonly__/TABLE_counters/tx\n"
+              "   6    6 0x11030006    6 /configure@/lacp/system-priority/prio\n");
+}
+
+TEST(TableDump, YesAndNoListing) {
+    const std::string expected =
+        std::string("   1    1 0x11030001    2 0 ") + yes_port_pri + "\n" +
+        "   1    1 0x11030001    2 1 " + no_port_pri + "\n" +
+        "  -2 1004 0x110383ec    2 0 "
+        "/configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/port-priority/port-pri\n"
+        "   3    3 0x11030003    4 0 /show/lacp/counters\n"
+        "   4    4 0x15030004    4 0 /show/lacp/counters/"
+        "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/"
+        "ROW_counters/rx\n"
+        "  -5    5 0x15038005    4 0 /show/lacp/counters/"
+        "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/"
+        "ROW_counters/tx\n" +
+        "   6    6 0x11030006    6 0 " + yes_prio + "\n" +
+        "   6    6 0x11030006    6 1 " + no_prio + "\n";
+    EXPECT_EQ(dump(lacp, 1), expected);
+}
+
+TEST(TableDump, YesListing) {
+    const std::string expected =
+        std::string("   1    1 0x11030001    2 0 ") + yes_port_pri + "\n" +
+        "  -2 1004 0x110383ec    2 0 "
+        "/configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/port-priority/port-pri\n"
+        "   3    3 0x11030003    4 0 /show/lacp/counters\n"
+        "   4    4 0x15030004    4 0 /show/lacp/counters/"
+        "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/"
+        "ROW_counters/rx\n"
+        "  -5    5 0x15038005    4 0 /show/lacp/counters/"
+        "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/"
+        "ROW_counters/tx\n" +
+        "   6    6 0x11030006    6 0 " + yes_prio + "\n";
+    EXPECT_EQ(dump(lacp, 2), expected);
+}
+
+TEST(TableDump, NoListing) {
+    EXPECT_EQ(dump(lacp, 3), std::string("   1    1 0x11030001    2 1 ") + no_port_pri + "\n" +
+                                 "   6    6 0x11030006    6 1 " + no_prio + "\n");
+}
+
+TEST(TableDump, ReadonlyListingCarriesKindDigitZero) {
+    EXPECT_EQ(dump(lacp, 4),
+              "   4    4 0x15030004    4 0 /__readonly__/TABLE_counters/ROW_counters/rx\n"
+              "  -5    5 0x15038005    4 0 /__readonly__/TABLE_counters/ROW_counters/tx\n");
+}
+
+TEST(TableDump, OtherModesPrintNothing) {
+    for (int32_t mode : {5, -1, 100}) EXPECT_EQ(dump(lacp, mode), "") << "mode " << mode;
+}
+
+// The component is taken by number: number 4 is the unit after lacp.
+TEST(TableDump, TakesComponentNumber) {
+    EXPECT_EQ(dump(4, 0), "   1    1 0x11040001    2 /@/show/other\n");
+}
+
+TEST(TableDump, NoTableCases) {
+    struct Case {
+        int32_t comp_num;
+        const char *printed;
+        std::vector<LogLine> logged;
+    };
+    const Case cases[] = {
+        {0, "no table", {{5, "cmd_path_get: invalid component index 0\n"}}},
+        {5, "no table", {{5, "cmd_path_get: invalid component index 5\n"}}},
+        {-7, "no table", {{5, "cmd_path_get: invalid component index -7\n"}}},
+        {1, "no table", {}},
+        {2, "cmd_path_get: invalid attribute index 1 component 2\nno table", {}},
+    };
+    for (const Case &c : cases) {
+        cmdpaths_test::clear_log();
+        EXPECT_EQ(dump(c.comp_num, 0), c.printed) << "component " << c.comp_num;
+        EXPECT_EQ(cmdpaths_test::log_lines(), c.logged) << "component " << c.comp_num;
+    }
+}
+
+// "no table" ends without a newline: what follows continues the line.
+TEST(TableDump, NoTableLeavesLineOpen) {
+    StdoutCapture out;
+    cmd_path_show(1, 0);
+    std::printf("|next\n");
+    EXPECT_EQ(out.text(), "no table|next\n");
+}
+
+// Mode 1 builds an entry's no path directly in front of its yes path, so
+// after the dump the buffer ends with the last entry's no path and yes path
+// side by side; the earlier getter result is gone.
+TEST(TableDump, BothPathsOfAnEntryShareTheBuffer) {
+    const char *earlier = cmd_path_get(4, 0x11030003, nullptr);
+    ASSERT_STREQ(earlier, "/@/show/lacp/counters");
+    const char *buf_end = earlier + std::strlen(earlier) + 1;
+
+    (void)dump(lacp, 1);
+
+    const char *yes = buf_end - (std::strlen(yes_prio) + 1);
+    const char *no = yes - (std::strlen(no_prio) + 1);
+    EXPECT_STREQ(yes, yes_prio);
+    EXPECT_STREQ(no, no_prio);
+    EXPECT_STRNE(earlier, "/@/show/lacp/counters");
+}
+
+// Run in a fresh process, where the shared buffer does not exist yet.
+TEST(TableDumpDeathTest, PrintsNothingWithoutBuffer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (cmd_paths_table_sizing() != 1) std::_Exit(2);
+            StdoutCapture out;
+            cmdpaths_test::fail_allocations(1);
+            cmd_path_show(lacp, 0);
+            cmdpaths_test::fail_allocations(0);
+            std::_Exit(out.text().empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+} // namespace
