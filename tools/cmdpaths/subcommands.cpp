@@ -1,9 +1,12 @@
 #include "subcommands.h"
 
 #include "catalogue.h"
+#include "catalogue_check.h"
 #include "json_writer.h"
 
 #include "cmd_paths.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -302,6 +305,191 @@ int run_find(const Arguments &args, std::string &out)
     return matches.empty() ? 1 : 0;
 }
 
+// ---- stats and check --------------------------------------------------------
+
+namespace check = cmdpaths::check;
+
+// The loaded library's tables, for the independent checker. The command info
+// tables are looked up by their exported names, as other programs find them.
+check::CatalogueView loaded_catalogue()
+{
+    return {comp_info_table_def, component_idx_2_name, last_component_idx,
+            [](std::string_view unit) {
+                std::string symbol = std::string(unit) + "_command_info_table";
+                return static_cast<const cmd_info_item *>(dlsym(RTLD_DEFAULT, symbol.c_str()));
+            }};
+}
+
+std::string kind_list(const check::Stats &st, uint32_t check::KindFigures::*figure)
+{
+    std::string text;
+    for (PathKind kind : all_path_kinds) {
+        const auto &k = st.kinds[static_cast<std::size_t>(kind)];
+        text += format("%s%s %u", text.empty() ? "" : ", ",
+                       kind == PathKind::ro ? "readonly" : std::string(path_kind_name(kind)).c_str(),
+                       k.*figure);
+    }
+    return text;
+}
+
+void stats_text(const check::Stats &st, std::string &out)
+{
+    const check::ReadOnlyBytes &ro = st.readonly;
+    uint32_t paths = 0;
+    for (const auto &k : st.kinds)
+        paths += k.paths;
+    const std::pair<const char *, std::string> rows[] = {
+        {"Component numbers",
+         format("1 to %u; component_idx_2_name holds %u names, the placeholder \"%s\" at position 0",
+                st.components, st.names, last_component_idx > 0 ? component_idx_2_name[0] : "")},
+        {"Descriptors", format("%u, then the all-zero terminator", st.components)},
+        {"Components without tables", format("%u", st.absent)},
+        {"Units", format("%u", st.empty + st.populated)},
+        {"Units with an empty entry table", format("%u", st.empty)},
+        {"Units with entries",
+         format("%u, holding up to %u entries, %u in all", st.populated, st.largest_table,
+                st.entries)},
+        {"Commands (head entries)",
+         format("%u; %u distinct pairs of unit and command id", st.commands, st.command_ids)},
+        {"Entries per command",
+         format("up to %u; %u commands consist of their head entry alone", st.largest_command,
+                st.single_entry_commands)},
+        {"Paths", format("%u: ", paths) + kind_list(st, &check::KindFigures::paths)},
+        {"Paths stored whole (depth 0)", kind_list(st, &check::KindFigures::depth0)},
+        {"Empty tails", kind_list(st, &check::KindFigures::empty_tails)},
+        {"Longest expanded path", kind_list(st, &check::KindFigures::longest) + " characters"},
+        {"Compression",
+         format("greatest depth %d, longest chain of parents %u links", st.greatest_depth,
+                st.longest_chain)},
+        {"Output fields",
+         format("%u entries (cli path holding \"__readonly__\"), in %u commands", st.output_fields,
+                st.output_commands)},
+        {"Marker nibbles set",
+         format("key %u, mark %u, mode %u", st.key_entries, st.mark_entries, st.mode_entries)},
+        {"Enumerations",
+         format("%u lists with %u items in %u units", st.enum_lists, st.enum_items, st.enum_units)},
+        {"Foreign attributes",
+         format("%u entries; %u units have command info tables with items, %u items in all; "
+                "%u attribute records, %u reference records",
+                st.foreign_entries, st.info_units, st.info_items, st.attribute_records,
+                st.reference_records)},
+        {"Path storage",
+         format("the populated path pools hold %llu bytes (optimum %llu, largest pool %llu); the "
+                "same paths written out in full would take %llu bytes",
+                static_cast<unsigned long long>(st.pool_bytes),
+                static_cast<unsigned long long>(st.pool_optimum),
+                static_cast<unsigned long long>(st.largest_pool),
+                static_cast<unsigned long long>(st.full_bytes))},
+        {"Read-only data",
+         format("%llu bytes: entry tables %llu, path pools %llu, enumeration tables %llu, "
+                "enumeration pools %llu, foreign-attribute indexes %llu, command info tables %llu",
+                static_cast<unsigned long long>(ro.total()),
+                static_cast<unsigned long long>(ro.entry_tables),
+                static_cast<unsigned long long>(ro.path_pools),
+                static_cast<unsigned long long>(ro.enum_tables),
+                static_cast<unsigned long long>(ro.enum_pools),
+                static_cast<unsigned long long>(ro.foreign_indexes),
+                static_cast<unsigned long long>(ro.info_tables))},
+    };
+    int width = 0;
+    for (const auto &[label, value] : rows)
+        width = std::max(width, static_cast<int>(std::strlen(label)));
+    for (const auto &[label, value] : rows)
+        out += format("%-*s  %s\n", width, label, value.c_str());
+}
+
+void stats_json(const check::Stats &st, std::string &out)
+{
+    JsonWriter json(out);
+    auto field = [&](const char *name, uint64_t value) {
+        json.key(name);
+        json.number(static_cast<int64_t>(value));
+    };
+    json.begin_object();
+    field("names", st.names);
+    field("components", st.components);
+    field("absent", st.absent);
+    field("empty", st.empty);
+    field("populated", st.populated);
+    field("entries", st.entries);
+    field("largest_table", st.largest_table);
+    field("commands", st.commands);
+    field("command_ids", st.command_ids);
+    field("single_entry_commands", st.single_entry_commands);
+    field("largest_command", st.largest_command);
+    json.key("paths");
+    json.begin_object();
+    for (PathKind kind : all_path_kinds) {
+        const auto &k = st.kinds[static_cast<std::size_t>(kind)];
+        json.key(path_kind_name(kind));
+        json.begin_object();
+        field("paths", k.paths);
+        field("depth0", k.depth0);
+        field("empty_tails", k.empty_tails);
+        field("longest", k.longest);
+        json.end_object();
+    }
+    json.end_object();
+    field("greatest_depth", static_cast<uint64_t>(st.greatest_depth));
+    field("longest_chain", st.longest_chain);
+    field("output_fields", st.output_fields);
+    field("output_commands", st.output_commands);
+    field("key_entries", st.key_entries);
+    field("mark_entries", st.mark_entries);
+    field("mode_entries", st.mode_entries);
+    field("enum_units", st.enum_units);
+    field("enum_lists", st.enum_lists);
+    field("enum_items", st.enum_items);
+    field("foreign_entries", st.foreign_entries);
+    field("info_units", st.info_units);
+    field("info_items", st.info_items);
+    field("attribute_records", st.attribute_records);
+    field("reference_records", st.reference_records);
+    field("pool_bytes", st.pool_bytes);
+    field("pool_optimum", st.pool_optimum);
+    field("largest_pool", st.largest_pool);
+    field("full_bytes", st.full_bytes);
+    const check::ReadOnlyBytes &ro = st.readonly;
+    json.key("readonly_bytes");
+    json.begin_object();
+    field("entry_tables", ro.entry_tables);
+    field("path_pools", ro.path_pools);
+    field("enum_tables", ro.enum_tables);
+    field("enum_pools", ro.enum_pools);
+    field("foreign_indexes", ro.foreign_indexes);
+    field("info_tables", ro.info_tables);
+    field("total", ro.total());
+    json.end_object();
+    json.end_object();
+}
+
+int run_stats(const Arguments &args, std::string &out)
+{
+    check::Report report = check::check_catalogue(loaded_catalogue());
+    if (report.failed())
+        throw LookupError{"the catalogue breaks its invariants; 'cmdpaths check' lists them"};
+    if (args.flag("json"))
+        stats_json(report.stats, out);
+    else
+        stats_text(report.stats, out);
+    return 0;
+}
+
+int run_check(const Arguments &, std::string &out)
+{
+    check::CatalogueView view = loaded_catalogue();
+    check::Report report = check::check_catalogue(view);
+    for (const check::Finding &finding : report.findings)
+        out += check::format_finding(finding, view) + "\n";
+    out += format("%u components, %u entries: %zu invariant, %zu compression, %zu convention "
+                  "findings\n",
+                  report.stats.components, report.stats.entries,
+                  report.count(check::Severity::invariant),
+                  report.count(check::Severity::compression),
+                  report.count(check::Severity::convention));
+    return report.failed() ? 1 : 0;
+}
+
 // ---- the table of subcommands -----------------------------------------------
 
 constexpr OptionSpec json_only[] = {{"json", ""}};
@@ -397,6 +585,37 @@ foreign attribute), cid, attribute id, kind (cli, yes, no, ro) and path.
 Exit status: 0 found; 1 no path contains TEXT; 2 bad arguments.
 )help",
      json_only, find_args, 1, run_find},
+    {"stats", "the catalogue's figures",
+     R"help(usage: cmdpaths stats [--json]
+
+Prints the figures of the catalogue, gathered by the independent checker:
+components and their kinds of table, entries, commands, paths per kind
+(stored whole, empty tails, longest), output fields, enumerations, foreign
+attributes and reference records, the bytes of the path pools against
+their optimum and against the paths written out in full, and the bytes of
+read-only data of all units.
+
+  --json  one object of the same figures
+
+Exit status: 0; 1 the catalogue breaks an invariant (see cmdpaths check);
+2 bad arguments.
+)help",
+     json_only, {}, 0, run_stats},
+    {"check", "check every invariant and convention of the catalogue",
+     R"help(usage: cmdpaths check
+
+Checks the loaded catalogue with the independent checker: every invariant
+of the registry, the entry tables and their paths, the path pools, the
+enumeration tables and the foreign-attribute indexes, each path pool
+against its optimum, and the path conventions. Prints one line per finding,
+"SEVERITY: component N (NAME), entry E: what is wrong", then a summary.
+Severities: invariant (a rule that the lookups rely on), compression (a
+path pool larger than its optimum), convention (a warning).
+
+Exit status: 0 no invariant or compression finding; 1 at least one; 2 bad
+arguments.
+)help",
+     {}, {}, 0, run_check},
 };
 
 } // namespace

@@ -1,0 +1,513 @@
+// Tests of the cmdpaths tool: each subcommand run as a program, its whole
+// standard output, standard error and exit status compared.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs `argv` with `input` on its standard input; `library_dir`, when
+// given, is put first in LD_LIBRARY_PATH.
+Outcome run(const std::vector<std::string> &argv, const char *library_dir, std::string_view input = {})
+{
+    std::vector<std::string> env_text;
+    std::string library_path = library_dir ? std::string("LD_LIBRARY_PATH=") + library_dir : "";
+    for (char **e = environ; *e; ++e) {
+        if (library_dir && std::strncmp(*e, "LD_LIBRARY_PATH=", 16) == 0)
+            library_path += std::string(":") + (*e + 16);
+        else
+            env_text.emplace_back(*e);
+    }
+    if (library_dir)
+        env_text.push_back(library_path);
+    std::vector<char *> envp, args;
+    for (auto &e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = argv;
+    for (auto &a : argv_text)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+
+    int in[2], out[2], err[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t pid;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    Outcome result;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot run " << argv[0];
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        return result;
+    }
+    // Small inputs fit the pipe, so writing all first cannot block.
+    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in[1]);
+    pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string *texts[] = {&result.out, &result.err};
+    int open_fds = 2;
+    while (open_fds > 0) {
+        poll(fds, 2, -1);
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                texts[i]->append(buf, static_cast<std::size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_fds;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::vector<std::string> tool_args(std::initializer_list<std::string> args)
+{
+    std::vector<std::string> argv{CMDPATHS_TOOL};
+    argv.insert(argv.end(), args);
+    return argv;
+}
+
+// The tool over the fixture catalogue.
+Outcome tool(std::initializer_list<std::string> args)
+{
+    return run(tool_args(args), FIXTURE_LIBRARY_DIR);
+}
+
+// The tool over the catalogue of the built library.
+Outcome shipped(std::initializer_list<std::string> args)
+{
+    return run(tool_args(args), nullptr);
+}
+
+bool valid_json(const std::string &text)
+{
+    Outcome parsed = run({"python3", "-m", "json.tool"}, nullptr, text);
+    EXPECT_EQ(parsed.err, "");
+    return parsed.status == 0;
+}
+
+struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+};
+
+void expect_cases(const std::vector<Case> &cases)
+{
+    for (const Case &c : cases) {
+        std::vector<std::string> argv{CMDPATHS_TOOL};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Outcome r = run(argv, FIXTURE_LIBRARY_DIR);
+        std::string shown;
+        for (const std::string &a : c.args)
+            shown += " " + a;
+        EXPECT_EQ(r.status, c.status) << "cmdpaths" << shown;
+        EXPECT_EQ(r.out, c.out) << "cmdpaths" << shown;
+        EXPECT_EQ(r.err, c.err) << "cmdpaths" << shown;
+    }
+}
+
+std::string line(const char *fmt, auto... values)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, values...);
+    return buf;
+}
+
+} // namespace
+
+TEST(Components, ListsEveryComponentWithItsKindOfTable)
+{
+    std::string expected = "number  name        kind       entries  commands\n"
+                           "     1  alpha       absent\n"
+                           "     2  beta        empty\n"
+                           "     3  gamma       empty\n"
+                           "     4  delta       populated        5         3\n";
+    for (int n = 5; n < 256; ++n)
+        expected += line("%6d  filler_%03d  absent\n", n, n);
+    expected += "   256  omega       populated        2         1\n";
+    Outcome r = tool({"components"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Components, Json)
+{
+    std::string expected = R"([{"number":1,"name":"alpha","kind":"absent","entries":0,"commands":0},)"
+                           R"({"number":2,"name":"beta","kind":"empty","entries":0,"commands":0},)"
+                           R"({"number":3,"name":"gamma","kind":"empty","entries":0,"commands":0},)"
+                           R"({"number":4,"name":"delta","kind":"populated","entries":5,"commands":3},)";
+    for (int n = 5; n < 256; ++n)
+        expected += line(R"({"number":%d,"name":"filler_%03d","kind":"absent","entries":0,"commands":0},)", n, n);
+    expected += R"({"number":256,"name":"omega","kind":"populated","entries":2,"commands":1}])" "\n";
+    Outcome r = tool({"components", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(valid_json(r.out));
+}
+
+
+TEST(Show, PrintsTheLibraryDumpInEachMode)
+{
+    const std::string port_yes = "/show/delta/counters/__XML__OPT_Cmd_show_delta_counters___readonly__/"
+                                 "__readonly__/TABLE_counter/ROW_counter/port";
+    const std::string state_yes = "/show/delta/counters/__XML__OPT_Cmd_show_delta_counters___readonly__/"
+                                  "__readonly__/TABLE_counter/ROW_counter/state";
+    const std::string enable_yes = "/configure/interface/ethernet/__XML__MODE_if-ethernet/delta/enable";
+    const std::string enable_no = "/configure/interface/ethernet/__XML__MODE_if-ethernet/no/delta/enable";
+    const std::string cli = "  -1    1 0x01048001    2 /@/show/delta/counters/verbose\n"
+                            "   2    2 0x11040002    2 /@/show/delta/counters/__readonly__/TABLE_counter/port\n"
+                            "   3    3 0x02040003    2 /@/show/delta/counters/__readonly__/TABLE_counter/state\n"
+                            "   4    4 0x01040004    4 /configure/interface@/delta/enable\n"
+                            "   5    5 0x30040005    6 /@/test/delta/echo/say\"hi\"\\x\t\303\251\377\n";
+    const std::string yes = "   2    2 0x11040002    2 0 " + port_yes + "\n" +
+                            "   3    3 0x02040003    2 0 " + state_yes + "\n" +
+                            "   4    4 0x01040004    4 0 " + enable_yes + "\n";
+    const std::string no = "   4    4 0x01040004    4 1 " + enable_no + "\n";
+    expect_cases({
+        {{"show", "delta"}, 0, cli, ""},
+        {{"show", "4", "--mode", "cli"}, 0, cli, ""},
+        {{"show", "0x4", "--mode=yes"}, 0, yes, ""},
+        {{"show", "delta", "--mode", "no"}, 0, no, ""},
+        // Entry 4, the last, is the only one with a no path.
+        {{"show", "delta", "--mode", "xml"}, 0, yes + no, ""},
+        {{"show", "delta", "--mode", "ro"}, 0,
+         "   2    2 0x11040002    2 0 /__readonly__/TABLE_counter/ROW_counter/port\n"
+         "   3    3 0x02040003    2 0 /__readonly__/TABLE_counter/ROW_counter/state\n", ""},
+        {{"show", "omega"}, 0,
+         "   1    1 0x11ff0001    2 /@/show/omega/summary\n"
+         "   2    2 0x11ff0002    2 /@/show/omega/__readonly__/total\n", ""},
+        // "no table" comes without a newline from the library; the tool ends
+        // the line. An empty table has the bounds message first.
+        {{"show", "alpha"}, 0, "no table\n", ""},
+        {{"show", "beta"}, 0, "cmd_path_get: invalid attribute index 1 component 2\nno table\n", ""},
+        {{"show", "3", "--mode", "ro"}, 0, "cmd_path_get: invalid attribute index 1 component 3\nno table\n", ""},
+    });
+}
+
+TEST(Path, GivesThePathKeyMarkerAndExactness)
+{
+    expect_cases({
+        {{"path", "2", "0x11040002"}, 0,
+         "component  4 delta\n"
+         "kind       cli\n"
+         "path       /@/show/delta/counters/__readonly__/TABLE_counter/port\n"
+         "key        1\n"
+         "exact      yes\n", ""},
+        // Another type code and a cid that the attribute has no entry in:
+        // the attribute's first entry, not an exact match.
+        {{"path", "9", "0x99040002", "--kind", "ro"}, 0,
+         "component  4 delta\n"
+         "kind       ro\n"
+         "path       /__readonly__/TABLE_counter/ROW_counter/port\n"
+         "key        1\n"
+         "exact      no\n", ""},
+        {{"path", "4", "0x01040004", "--kind=no"}, 0,
+         "component  4 delta\n"
+         "kind       no\n"
+         "path       /configure/interface/ethernet/__XML__MODE_if-ethernet/no/delta/enable\n"
+         "key        0\n"
+         "exact      yes\n", ""},
+        {{"path", "2", "0x01048001"}, 0,
+         "component  4 delta\n"
+         "kind       cli\n"
+         "path       /@/show/delta/counters/verbose\n"
+         "key        0\n"
+         "exact      yes\n", ""},
+    });
+}
+
+TEST(Path, ComponentByteFFResolvesThroughComp)
+{
+    const std::string total = "component  256 omega\n"
+                              "kind       ro\n"
+                              "path       /__readonly__/total\n"
+                              "key        0\n"
+                              "exact      yes\n";
+    expect_cases({
+        {{"path", "2", "0x11ff0002", "--comp", "omega", "--kind", "ro"}, 0, total, ""},
+        {{"path", "2", "0x11ff0002", "--kind", "ro", "--comp", "0x100"}, 0, total, ""},
+        // The entries of component 4 carry its own number, not 0xFF.
+        {{"path", "2", "0x11ff0002", "--comp", "4"}, 1, "",
+         "cmdpaths path: cid 2 attr 0x11ff0002: path-not-found\n"},
+        {{"path", "2", "0x11ff0002"}, 2, "",
+         "cmdpaths path: ATTR '0x11ff0002': component byte 0xFF needs --comp COMPONENT\n"},
+    });
+}
+
+TEST(Path, FailedLookupsReportTheLibraryText)
+{
+    expect_cases({
+        {{"path", "2", "0x11040009"}, 1, "", "cmdpaths path: cid 2 attr 0x11040009: path-not-found\n"},
+        {{"path", "2", "0x01048001", "--kind", "yes"}, 1, "",
+         "cmdpaths path: cid 2 attr 0x01048001: no yes path\n"},
+        {{"path", "2", "0x11010001", "--kind", "ro"}, 1, "",
+         "cmdpaths path: cid 2 attr 0x11010001: component does not support xml\n"},
+        // The library prints the bounds message of the empty table itself.
+        {{"path", "2", "0x11020001"}, 1, "cmd_path_get: invalid attribute index 1 component 2\n",
+         "cmdpaths path: cid 2 attr 0x11020001: component does not support xml\n"},
+    });
+}
+
+TEST(Path, Json)
+{
+    Outcome r = tool({"path", "9", "0x99040002", "--kind", "ro", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, R"({"component":4,"name":"delta","cid":9,"attr":2567176194,"kind":"ro",)"
+                     R"("path":"/__readonly__/TABLE_counter/ROW_counter/port","key":1,"exact":false})"
+                     "\n");
+    EXPECT_TRUE(valid_json(r.out));
+    // A failure writes no JSON at all.
+    r = tool({"path", "2", "0x11040009", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Enum, NamesAndTestsValues)
+{
+    const std::string no_list_line = "enum_get failed: comp 3 cid 2 attr 17039364 val 1\n";
+    expect_cases({
+        // Value 0 is a member like any other.
+        {{"enum", "2", "0x02040003", "0"}, 0, "down\n", ""},
+        // A cid without an entry of the attribute finds its first entry.
+        {{"enum", "7", "0x02040003", "0x2"}, 0, "testing\n", ""},
+        {{"enum", "2", "0x02040003", "-1"}, 1, "", "cmdpaths enum: cid 2 attr 0x02040003: unknown enum:<-1>\n"},
+        {{"enum", "2", "0x02040003", "--check", "2"}, 0, "2 is in the list\n", ""},
+        {{"enum", "2", "0x02040003", "--check=3"}, 1, "3 is not in the list\n", ""},
+        {{"enum", "2", "0x01040004", "1"}, 1, no_list_line,
+         "cmdpaths enum: cid 2 attr 0x01040004: (null:no-enum-table)\n"},
+        {{"enum", "2", "0x01040004", "--check", "1"}, 1, no_list_line,
+         "cmdpaths enum: cid 2 attr 0x01040004: (null:no-enum-table)\n"},
+        {{"enum", "2", "0x02040009", "1"}, 1, "", "cmdpaths enum: cid 2 attr 0x02040009: path-not-found\n"},
+        {{"enum", "2", "0x02040009", "--check", "1"}, 1, "",
+         "cmdpaths enum: cid 2 attr 0x02040009: path-not-found\n"},
+        {{"enum", "2", "0x02010003", "--check", "1"}, 1, "",
+         "cmdpaths enum: cid 2 attr 0x02010003: component does not support xml\n"},
+    });
+}
+
+TEST(Find, ListsEveryPathOfAnyKindHoldingTheText)
+{
+    expect_cases({
+        {{"find", "ROW_"}, 0,
+         "comp  name   entry   cid  attr        kind  path\n"
+         "   4  delta      2     2  0x11040002  yes   /show/delta/counters/__XML__OPT_Cmd_show_delta_counters___readonly__/__readonly__/TABLE_counter/ROW_counter/port\n"
+         "   4  delta      2     2  0x11040002  ro    /__readonly__/TABLE_counter/ROW_counter/port\n"
+         "   4  delta      3     2  0x02040003  yes   /show/delta/counters/__XML__OPT_Cmd_show_delta_counters___readonly__/__readonly__/TABLE_counter/ROW_counter/state\n"
+         "   4  delta      3     2  0x02040003  ro    /__readonly__/TABLE_counter/ROW_counter/state\n", ""},
+        // A foreign attribute's entry number is negative, as in the dump.
+        {{"find", "verbose"}, 0,
+         "comp  name   entry   cid  attr        kind  path\n"
+         "   4  delta     -1     2  0x01048001  cli   /@/show/delta/counters/verbose\n", ""},
+        {{"find", "-ethernet"}, 0,
+         "comp  name   entry   cid  attr        kind  path\n"
+         "   4  delta      4     4  0x01040004  yes   /configure/interface/ethernet/__XML__MODE_if-ethernet/delta/enable\n"
+         "   4  delta      4     4  0x01040004  no    /configure/interface/ethernet/__XML__MODE_if-ethernet/no/delta/enable\n", ""},
+        {{"find", "total"}, 0,
+         "comp  name   entry   cid  attr        kind  path\n"
+         " 256  omega      2     2  0x11ff0002  cli   /@/show/omega/__readonly__/total\n"
+         " 256  omega      2     2  0x11ff0002  yes   /show/omega/__XML__OPT_Cmd_show_omega___readonly__/__readonly__/total\n"
+         " 256  omega      2     2  0x11ff0002  ro    /__readonly__/total\n", ""},
+        // After "--" a text that begins like an option is a text.
+        {{"find", "--", "--json"}, 1, "", ""},
+        {{"find", "no such text"}, 1, "", ""},
+    });
+}
+
+TEST(Find, JsonEscapesWhatThePathsHold)
+{
+    Outcome r = tool({"find", "echo", "--json"});
+    EXPECT_EQ(r.status, 0);
+    // Quote, backslash and tab escaped, the UTF-8 letter kept, the stray
+    // byte 0xFF read as Latin-1.
+    EXPECT_EQ(r.out, "[{\"component\":4,\"name\":\"delta\",\"entry\":5,\"cid\":6,\"attr\":805568517,"
+                     "\"kind\":\"cli\",\"path\":\"/@/test/delta/echo/say\\\"hi\\\"\\\\x\\u0009\303\251\\u00ff\"}]\n");
+    EXPECT_TRUE(valid_json(r.out));
+    r = tool({"find", "no such text", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "[]\n");
+}
+
+TEST(Stats, FiguresOfTheCatalogue)
+{
+    Outcome r = tool({"stats"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "Component numbers                1 to 256; component_idx_2_name holds 257 names, the placeholder \"zero\" at position 0\n"
+              "Descriptors                      256, then the all-zero terminator\n"
+              "Components without tables        252\n"
+              "Units                            4\n"
+              "Units with an empty entry table  2\n"
+              "Units with entries               2, holding up to 5 entries, 7 in all\n"
+              "Commands (head entries)          4; 4 distinct pairs of unit and command id\n"
+              "Entries per command              up to 3; 2 commands consist of their head entry alone\n"
+              "Paths                            15: cli 7, yes 4, no 1, readonly 3\n"
+              "Paths stored whole (depth 0)     cli 3, yes 3, no 1, readonly 2\n"
+              "Empty tails                      cli 0, yes 0, no 0, readonly 0\n"
+              "Longest expanded path            cli 55, yes 113, no 69, readonly 45 characters\n"
+              "Compression                      greatest depth 7, longest chain of parents 2 links\n"
+              "Output fields                    3 entries (cli path holding \"__readonly__\"), in 2 commands\n"
+              "Marker nibbles set               key 1, mark 3, mode 0\n"
+              "Enumerations                     1 lists with 3 items in 1 units\n"
+              "Foreign attributes               1 entries; 1 units have command info tables with items, 1 items in all; 1 attribute records, 0 reference records\n"
+              "Path storage                     the populated path pools hold 580 bytes (optimum 580, largest pool 447); the same paths written out in full would take 810 bytes\n"
+              "Read-only data                   1571 bytes: entry tables 748, path pools 590, enumeration tables 64, enumeration pools 33, foreign-attribute indexes 96, command info tables 40\n");
+}
+
+TEST(Stats, Json)
+{
+    Outcome r = tool({"stats", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              R"({"names":257,"components":256,"absent":252,"empty":2,"populated":2,"entries":7,)"
+              R"("largest_table":5,"commands":4,"command_ids":4,"single_entry_commands":2,"largest_command":3,)"
+              R"("paths":{"cli":{"paths":7,"depth0":3,"empty_tails":0,"longest":55},)"
+              R"("yes":{"paths":4,"depth0":3,"empty_tails":0,"longest":113},)"
+              R"("no":{"paths":1,"depth0":1,"empty_tails":0,"longest":69},)"
+              R"("ro":{"paths":3,"depth0":2,"empty_tails":0,"longest":45}},)"
+              R"("greatest_depth":7,"longest_chain":2,"output_fields":3,"output_commands":2,)"
+              R"("key_entries":1,"mark_entries":3,"mode_entries":0,"enum_units":1,"enum_lists":1,"enum_items":3,)"
+              R"("foreign_entries":1,"info_units":1,"info_items":1,"attribute_records":1,"reference_records":0,)"
+              R"("pool_bytes":580,"pool_optimum":580,"largest_pool":447,"full_bytes":810,)"
+              R"("readonly_bytes":{"entry_tables":748,"path_pools":590,"enum_tables":64,"enum_pools":33,)"
+              R"("foreign_indexes":96,"info_tables":40,"total":1571}})"
+              "\n");
+    EXPECT_TRUE(valid_json(r.out));
+}
+
+TEST(Check, PassesAGoodCatalogueAndFailsABrokenOne)
+{
+    Outcome r = tool({"check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "256 components, 7 entries: 0 invariant, 0 compression, 0 convention findings\n");
+    EXPECT_EQ(r.err, "");
+
+    r = run(tool_args({"check"}), BROKEN_LIBRARY_DIR);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.starts_with("invariant: component 4 (delta), entry 3: ")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n256 components, 7 entries: 1 invariant, 0 compression, 0 convention findings\n"))
+        << r.out;
+    // Figures of a broken catalogue are not given.
+    r = run(tool_args({"stats"}), BROKEN_LIBRARY_DIR);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "cmdpaths stats: the catalogue breaks its invariants; 'cmdpaths check' lists them\n");
+}
+
+TEST(BadArguments, OneLineNamingTheArgumentAndExit2)
+{
+    auto bad = [](std::vector<std::string> args, std::string message) {
+        return Case{std::move(args), 2, "", message + "\n"};
+    };
+    expect_cases({
+        bad({}, "cmdpaths: missing SUBCOMMAND; try 'cmdpaths --help'"),
+        bad({"nope"}, "cmdpaths: unknown subcommand 'nope'; try 'cmdpaths --help'"),
+        bad({"components", "extra"}, "cmdpaths components: unexpected argument 'extra'"),
+        bad({"components", "--kind", "cli"}, "cmdpaths components: unknown option '--kind'"),
+        bad({"components", "--json", "--json"}, "cmdpaths components: option --json given twice"),
+        bad({"components", "--json=yes"}, "cmdpaths components: option --json takes no value"),
+        bad({"show"}, "cmdpaths show: missing COMPONENT"),
+        bad({"show", "nosuch"}, "cmdpaths show: COMPONENT 'nosuch': neither a component name nor a number"),
+        bad({"show", "Delta"}, "cmdpaths show: COMPONENT 'Delta': neither a component name nor a number"),
+        bad({"show", "zero"}, "cmdpaths show: COMPONENT 'zero': the name belongs to no component"),
+        bad({"show", "0"}, "cmdpaths show: COMPONENT '0': no component has this number (1 to 256)"),
+        bad({"show", "0x101"}, "cmdpaths show: COMPONENT '0x101': no component has this number (1 to 256)"),
+        bad({"show", "-4"}, "cmdpaths show: COMPONENT '-4': no component has this number (1 to 256)"),
+        bad({"show", "4", "--mode", "xm"}, "cmdpaths show: --mode 'xm': expected cli, yes, no, xml or ro"),
+        bad({"show", "4", "--mode"}, "cmdpaths show: option --mode needs a value (MODE)"),
+        bad({"path", "2"}, "cmdpaths path: missing ATTR"),
+        bad({"path", "2", "0x11040002", "3"}, "cmdpaths path: unexpected argument '3'"),
+        bad({"path", "x2", "0x11040002"}, "cmdpaths path: CID 'x2': not a decimal or 0x-hexadecimal number"),
+        bad({"path", "2147483648", "1"}, "cmdpaths path: CID '2147483648': out of range (-2147483648 to 2147483647)"),
+        bad({"path", "2", "0x100000000"}, "cmdpaths path: ATTR '0x100000000': out of range (0 to 0xffffffff)"),
+        bad({"path", "2", "99999999999999999999999"},
+            "cmdpaths path: ATTR '99999999999999999999999': out of range (0 to 0xffffffff)"),
+        bad({"path", "2", "-1"}, "cmdpaths path: ATTR '-1': out of range (0 to 0xffffffff)"),
+        bad({"path", "2", "0x"}, "cmdpaths path: ATTR '0x': not a decimal or 0x-hexadecimal number"),
+        bad({"path", "2", "0x11040002", "--kind", "xml"}, "cmdpaths path: --kind 'xml': expected cli, yes, no or ro"),
+        bad({"path", "2", "0x11ff0001", "--comp", "nosuch"},
+            "cmdpaths path: --comp 'nosuch': neither a component name nor a number"),
+        bad({"enum", "2", "0x02040003"}, "cmdpaths enum: missing VALUE"),
+        bad({"enum", "2", "0x02040003", "1", "--check", "1"}, "cmdpaths enum: give VALUE or --check VALUE, not both"),
+        bad({"enum", "2", "0x02040003", "one"}, "cmdpaths enum: VALUE 'one': not a decimal or 0x-hexadecimal number"),
+        bad({"enum", "2", "0x02040003", "--check", "4294967295"},
+            "cmdpaths enum: --check '4294967295': out of range (-2147483648 to 2147483647)"),
+        bad({"enum", "2", "0x02ff0003", "1"}, "cmdpaths enum: ATTR '0x02ff0003': component byte 0xFF needs --comp COMPONENT"),
+        bad({"find"}, "cmdpaths find: missing TEXT"),
+        bad({"find", "a", "b"}, "cmdpaths find: unexpected argument 'b'"),
+        bad({"stats", "--comp", "4"}, "cmdpaths stats: unknown option '--comp'"),
+        bad({"check", "--json"}, "cmdpaths check: unknown option '--json'"),
+        bad({"check", "x"}, "cmdpaths check: unexpected argument 'x'"),
+    });
+}
+
+TEST(Help, EverySubcommandHasIt)
+{
+    Outcome overview = tool({"--help"});
+    EXPECT_EQ(overview.status, 0);
+    EXPECT_TRUE(overview.out.starts_with("usage: cmdpaths SUBCOMMAND [ARGUMENTS]\n"));
+    for (std::string sub : {"components", "show", "path", "enum", "find", "stats", "check"}) {
+        EXPECT_NE(overview.out.find("\n  " + sub + " "), std::string::npos) << sub;
+        for (std::string flag : {"--help", "-h"}) {
+            // Help wins over arguments that would be refused.
+            Outcome r = tool({sub, "bad argument", flag});
+            EXPECT_EQ(r.status, 0) << sub;
+            EXPECT_TRUE(r.out.starts_with("usage: cmdpaths " + sub)) << r.out;
+            EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << sub;
+            EXPECT_EQ(r.err, "") << sub;
+        }
+    }
+}
+
+// The shipped catalogue: checks that hold for any catalogue the build
+// accepts.
+TEST(ShippedCatalogue, PassesTheCheckAndGivesValidJson)
+{
+    Outcome r = shipped({"check"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(": 0 invariant, 0 compression, "), std::string::npos) << r.out;
+    for (std::initializer_list<std::string> args :
+         {std::initializer_list<std::string>{"components", "--json"}, {"stats", "--json"}, {"find", "/", "--json"}}) {
+        r = shipped(args);
+        EXPECT_EQ(r.status, 0) << *args.begin();
+        EXPECT_TRUE(valid_json(r.out)) << *args.begin();
+    }
+}
