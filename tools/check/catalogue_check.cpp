@@ -393,10 +393,9 @@ private:
                 invariant(n, num, Msg() << "flags " << hex(x.flags)
                                         << " set bits above the four marker nibbles");
             if (x.flags & CMD_ENTRY_HEAD) {
-                if (k > 0) {
+                if (!u.commands.empty()) {
                     u.commands.back().next = num;
-                    if (output_command)
-                        ++stats_.output_commands;
+                    stats_.output_commands += output_command;
                 }
                 u.commands.push_back({x.cid, num, u.count + 1});
                 head = k;
@@ -424,8 +423,7 @@ private:
                 output_command = true;
             }
         }
-        if (u.count > 0 && output_command)
-            ++stats_.output_commands;
+        stats_.output_commands += output_command;
         stats_.command_ids += static_cast<uint32_t>(cids.size());
         for (const Command &c : u.commands) {
             auto size = static_cast<uint32_t>(c.next - c.head);
@@ -727,21 +725,28 @@ private:
                 continue;
             }
             ++stats_.info_items;
-            // The block: records from s to the next zero record.
+            // The block: records from s to the next zero record, all of the
+            // command of its first record.
+            int32_t cid = index[s].cid;
+            if (it.cid != cid)
+                invariant(n, 0, Msg() << "command info item " << item << " has cid " << it.cid
+                                      << ", its block's records have cid " << cid);
             uint32_t p = s;
-            bool no_entries = !commands_of.contains(it.cid);
+            bool no_entries = !commands_of.contains(cid);
             int32_t lo = std::numeric_limits<int32_t>::max(), hi = 0;
             for (; !is_zero_record(index[p]); ++p) {
                 const cmd_foreign_ref &r = index[p];
                 Msg at = Msg() << "index record " << p;
                 if (r.seq != p)
                     invariant(n, 0, Msg() << at.text << " has seq " << r.seq << ", expected " << p);
-                if (r.cid != it.cid)
+                if (r.cid != cid)
                     invariant(n, 0, Msg() << at.text << " has cid " << r.cid
-                                          << ", its command info item " << item << " has cid "
-                                          << it.cid);
-                if (r.attr == 0)
+                                          << ", the block's first record " << s << " has cid "
+                                          << cid);
+                if (r.attr == 0) {
                     invariant(n, 0, Msg() << at.text << " has attr 0 but is not a zero record");
+                    continue;
+                }
                 if (r.at_entry < 1 || r.at_entry > count + 1) {
                     invariant(n, 0, Msg() << at.text << " has at_entry " << r.at_entry
                                           << ", outside 1 to " << count + 1);
@@ -773,7 +778,7 @@ private:
                     invariant(n, 0, Msg() << at.text << " has attr " << hex(attr)
                                           << " without the foreign flag (bit 15)");
                 if (no_entries) {
-                    invariant(n, 0, Msg() << "block at index record " << s << " (cid " << it.cid
+                    invariant(n, 0, Msg() << "block at index record " << s << " (cid " << cid
                                           << ", no entries) holds attribute record " << p);
                     continue;
                 }
@@ -805,7 +810,7 @@ private:
                 continue;
             if (no_entries) {
                 if (lo != hi)
-                    invariant(n, 0, Msg() << "block at index record " << s << " (cid " << it.cid
+                    invariant(n, 0, Msg() << "block at index record " << s << " (cid " << cid
                                           << ", no entries) holds at_entry " << lo << " and "
                                           << hi << ", expected one value");
                 continue;
@@ -814,7 +819,7 @@ private:
             // lie from that command's head entry to the next command's.
             Command *home = nullptr;
             bool taken = false;
-            for (Command *c : commands_of[it.cid]) {
+            for (Command *c : commands_of[cid]) {
                 if (lo >= c->head && hi <= c->next) {
                     if (!c->taken) {
                         home = c;
@@ -826,12 +831,12 @@ private:
             if (home)
                 home->taken = true;
             else if (taken)
-                invariant(n, 0, Msg() << "block at index record " << s << " (cid " << it.cid
+                invariant(n, 0, Msg() << "block at index record " << s << " (cid " << cid
                                       << ") is a second block of an earlier block's command");
             else
-                invariant(n, 0, Msg() << "block at index record " << s << " (cid " << it.cid
+                invariant(n, 0, Msg() << "block at index record " << s << " (cid " << cid
                                       << "): at_entry " << lo << " to " << hi
-                                      << " lie outside every command of cid " << it.cid);
+                                      << " lie outside every command of cid " << cid);
         }
         if (info[item].cid != 0)
             invariant(n, 0, Msg() << "terminating command info item has cid " << info[item].cid

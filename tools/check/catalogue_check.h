@@ -67,6 +67,7 @@ struct PoolFigure {
     uint64_t bytes;   // 1 + bytes up to the end of the pool's last tail
     uint64_t optimum;
     bool exact;       // false when a broken path left the optimum unknown
+    bool operator==(const PoolFigure &) const = default;
 };
 
 struct KindFigures {
