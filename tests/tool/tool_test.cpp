@@ -511,3 +511,96 @@ TEST(ShippedCatalogue, PassesTheCheckAndGivesValidJson)
         EXPECT_TRUE(valid_json(r.out)) << *args.begin();
     }
 }
+
+namespace {
+
+std::vector<std::string> fields(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while ((i = text.find_first_not_of(" \n", i)) != std::string::npos) {
+        std::size_t end = text.find_first_of(" \n", i);
+        out.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0, end; i < text.size(); i = end + 1) {
+        end = text.find('\n', i);
+        out.push_back(text.substr(i, end - i));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ShippedCatalogue, DumpLinesOfTheForeignLoggingLevelAndTheModuleType)
+{
+    Outcome r = shipped({"show", "104", "--mode", "xml"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(" -41 1004 0x016883ec   54 0 /logging/level\n"
+                         " -41 1004 0x016883ec   54 1 /no/logging/level\n"),
+              std::string::npos);
+    r = shipped({"show", "104"});
+    EXPECT_NE(r.out.find(" -41 1004 0x016883ec   54 /configure@/logging/level\n"), std::string::npos);
+    r = shipped({"show", "9", "--mode", "ro"});
+    EXPECT_NE(r.out.find("   2    2 0x11090002    2 0 /__readonly__/TABLE_module/ROW_module/type\n"),
+              std::string::npos);
+}
+
+TEST(ShippedCatalogue, SharedUnitCountsEveryMatchAsExact)
+{
+    Outcome r = shipped({"find", "@show/vlan/id/vlan-id"});
+    ASSERT_EQ(r.status, 0);
+    std::vector<std::string> found = lines(r.out);
+    ASSERT_EQ(found.size(), 2u) << r.out; // header and one path
+    std::vector<std::string> f = fields(found[1]);
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f[0], "3");
+    EXPECT_EQ(f[3], "100");
+    EXPECT_EQ(f[5], "cli");
+    EXPECT_EQ(f[6], "@show/vlan/id/vlan-id");
+    // A cid that the attribute has no entry in still counts as exact here.
+    r = shipped({"path", "12345", f[4]});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\npath       @show/vlan/id/vlan-id\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\nexact      yes\n")) << r.out;
+}
+
+TEST(ShippedCatalogue, LacpPathExpandsFromItsCompressedParts)
+{
+    Outcome r = shipped({"find", "/@/show/lacp/system-identifier/__readonly__/system-mac"});
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> found = lines(r.out);
+    ASSERT_EQ(found.size(), 2u) << r.out;
+    EXPECT_TRUE(found[1].ends_with("  cli   /@/show/lacp/system-identifier/__readonly__/system-mac")) << r.out;
+}
+
+// A unit numbered above 254: its ids carry 0xFF and answer only with --comp.
+TEST(ShippedCatalogue, UnitAbove254AnswersThroughComp)
+{
+    Outcome r = shipped({"components"});
+    std::string unit;
+    for (const std::string &row : lines(r.out)) {
+        std::vector<std::string> f = fields(row);
+        if (f.size() == 5 && f[2] == "populated" && std::stoi(f[0]) > 254) {
+            unit = f[0];
+            break;
+        }
+    }
+    ASSERT_NE(unit, "") << "no populated unit above 254";
+    // The first line of its dump: entry, number, attribute id, cid, path.
+    std::vector<std::string> first = fields(lines(shipped({"show", unit}).out)[0]);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[2].substr(4, 2), "ff");
+    r = shipped({"path", first[3], first[2], "--comp", unit});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\npath       " + first[4] + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nexact      yes\n"), std::string::npos) << r.out;
+    r = shipped({"path", first[3], first[2]});
+    EXPECT_EQ(r.status, 2);
+}
