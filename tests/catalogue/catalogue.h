@@ -30,12 +30,12 @@ enum Unit : int32_t {
     event_logger = 104,
     qos_classifier = 114,
     stp_engine = 134,
-    vrf_mgr = 150,
+    vrf_registry = 150,
     nat_agent = 169,
-    chassis_mgr = 195,
+    chassis_env = 195,
     route_store = 210,
     ipfix_exporter = 262,
-    telemetry_agent = 301,
+    telemetry_stream = 301,
 };
 
 inline const comp_info_def &descriptor(int32_t comp_num) { return comp_info_table_def[comp_num - 1]; }

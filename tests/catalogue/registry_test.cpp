@@ -55,12 +55,12 @@ TEST(Registry, UnitsSitAtTheNumbersTheirIdsCarry) {
     EXPECT_EQ(number_of("event_logger"), event_logger);
     EXPECT_EQ(number_of("qos_classifier"), qos_classifier);
     EXPECT_EQ(number_of("stp_engine"), stp_engine);
-    EXPECT_EQ(number_of("vrf_mgr"), vrf_mgr);
+    EXPECT_EQ(number_of("vrf_registry"), vrf_registry);
     EXPECT_EQ(number_of("nat_agent"), nat_agent);
-    EXPECT_EQ(number_of("chassis_mgr"), chassis_mgr);
+    EXPECT_EQ(number_of("chassis_env"), chassis_env);
     EXPECT_EQ(number_of("route_store"), route_store);
     EXPECT_EQ(number_of("ipfix_exporter"), ipfix_exporter);
-    EXPECT_EQ(number_of("telemetry_agent"), telemetry_agent);
+    EXPECT_EQ(number_of("telemetry_stream"), telemetry_stream);
     int32_t num = -1;
     EXPECT_EQ(find_comp_index_from_name("zero", 0, &num), 1);
     EXPECT_EQ(num, 0);

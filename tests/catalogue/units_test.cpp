@@ -79,18 +79,18 @@ INSTANTIATE_TEST_SUITE_P(NatShowAndInterfaceCommands, Paths, testing::Values(
              NAT_IF "/no/ip/nat/__XML__BLK_Cmd_ip_if_nat_domain_inside/outside"}));
 
 INSTANTIATE_TEST_SUITE_P(VrfModes, Paths, testing::Values(
-    PathCase{"vrf context cli", 2, attr_id(0x30, vrf_mgr, 1), cli_kind,
+    PathCase{"vrf context cli", 2, attr_id(0x30, vrf_registry, 1), cli_kind,
              "/configure@/vrf/context/vrf-name@/configure/vrf"},
-    PathCase{"vrf context yes", 2, attr_id(0x30, vrf_mgr, 1), yes_kind, VRF_Y "/__XML__PARAM_value"},
-    PathCase{"description cli", 4, attr_id(0x2E, vrf_mgr, 2), cli_kind, "/configure/vrf@/description/line"},
-    PathCase{"description yes", 4, attr_id(0x2E, vrf_mgr, 2), yes_kind, VRF_Y "/__XML__MODE_vrf/description/line"},
-    PathCase{"address family cli", 6, attr_id(0x01, vrf_mgr, 3), cli_kind,
+    PathCase{"vrf context yes", 2, attr_id(0x30, vrf_registry, 1), yes_kind, VRF_Y "/__XML__PARAM_value"},
+    PathCase{"description cli", 4, attr_id(0x2E, vrf_registry, 2), cli_kind, "/configure/vrf@/description/line"},
+    PathCase{"description yes", 4, attr_id(0x2E, vrf_registry, 2), yes_kind, VRF_Y "/__XML__MODE_vrf/description/line"},
+    PathCase{"address family cli", 6, attr_id(0x01, vrf_registry, 3), cli_kind,
              "/configure/vrf@/address-family/ipv4/unicast@/configure/vrf-af-ipv4"},
-    PathCase{"maximum routes cli", 14, attr_id(0x11, vrf_mgr, 7), cli_kind,
+    PathCase{"maximum routes cli", 14, attr_id(0x11, vrf_registry, 7), cli_kind,
              "/configure/vrf-af-ipv4@/maximum/routes/limit"},
-    PathCase{"maximum routes yes", 14, attr_id(0x11, vrf_mgr, 7), yes_kind,
+    PathCase{"maximum routes yes", 14, attr_id(0x11, vrf_registry, 7), yes_kind,
              AF4_Y "/maximum/routes/limit/__XML__PARAM_value"},
-    PathCase{"maximum routes no", 14, attr_id(0x11, vrf_mgr, 7), no_kind,
+    PathCase{"maximum routes no", 14, attr_id(0x11, vrf_registry, 7), no_kind,
              AF4_Y "/no/maximum/routes/limit/__XML__PARAM_value"}));
 
 INSTANTIATE_TEST_SUITE_P(SharedModes, Paths, testing::Values(
@@ -113,15 +113,15 @@ INSTANTIATE_TEST_SUITE_P(OutputShapes, Paths, testing::Values(
     PathCase{"nexthop cli", 6, attr_id(0x1E, route_store, 17), cli_kind,
              "/@/show/ip/route/__readonly__/TABLE_vrf/TABLE_addrf/TABLE_prefix/TABLE_path/ipnexthop"},
     // Digit-initial field names.
-    PathCase{"1K-blocks cli", 10, attr_id(0x14, chassis_mgr, 48), cli_kind,
+    PathCase{"1K-blocks cli", 10, attr_id(0x14, chassis_env, 48), cli_kind,
              "/@/show/system/internal/flash/__readonly__/TABLE_flash/1K-blocks"},
-    PathCase{"1K-blocks yes", 10, attr_id(0x14, chassis_mgr, 48), yes_kind,
+    PathCase{"1K-blocks yes", 10, attr_id(0x14, chassis_env, 48), yes_kind,
              "/show/system/internal/flash/__XML__OPT_Cmd_show_system_internal_flash___readonly__/__readonly__"
              "/TABLE_flash/ROW_flash/__XML__DIGIT1K-blocks"},
-    PathCase{"1K-blocks ro", 10, attr_id(0x14, chassis_mgr, 48), ro_kind,
+    PathCase{"1K-blocks ro", 10, attr_id(0x14, chassis_env, 48), ro_kind,
              "/__readonly__/TABLE_flash/ROW_flash/__DIGIT__1K-blocks"},
     // A plain container.
-    PathCase{"scrub rate ro", 12, attr_id(0x11, chassis_mgr, 53), ro_kind, "/__readonly__/scrub_stats/scrub_rate"},
+    PathCase{"scrub rate ro", 12, attr_id(0x11, chassis_env, 53), ro_kind, "/__readonly__/scrub_stats/scrub_rate"},
     // A table mirroring a management table: no row component.
     PathCase{"mib table ro", 20, attr_id(0x30, lldp_agent, 41), ro_kind, "/__readonly__/TABLE-lldpRemTable/lldpRemSysName"},
     PathCase{"mib table cli", 20, attr_id(0x30, lldp_agent, 41), cli_kind,
@@ -227,7 +227,7 @@ TEST(NatUnit, TranslationEntries) {
 }
 
 TEST(VrfUnit, ContextCommandEntersItsMode) {
-    const cmd_path_entry &e = descriptor(vrf_mgr).entries[0];
+    const cmd_path_entry &e = descriptor(vrf_registry).entries[0];
     EXPECT_EQ(e.flags, head_set | mode_set | key_set);
     uint32_t key = 0;
     EXPECT_NE(cmd_yesPath_get(2, e.attr, &key), nullptr);
@@ -297,7 +297,7 @@ TEST(ForeignIndex, ReferenceBlocksAndSecondMentions) {
 
     // The last command of the telemetry unit names sensor group 7002 three
     // times: one entry, then two records at one past the last entry.
-    const comp_info_def &d = descriptor(telemetry_agent);
+    const comp_info_def &d = descriptor(telemetry_stream);
     int32_t last = 0;
     while (d.entries[last].entry_num != 0) ++last;
     const int32_t id = int32_t(foreign_id(0x11, 0xFF, 7002));
@@ -340,7 +340,7 @@ struct EnumCase {
 
 TEST(Enumerations, FlagsSizesAndListsFromZero) {
     constexpr uint32_t categories = attr_id(0x02, event_logger, 20), buffer = attr_id(0x02, event_logger, 19);
-    constexpr uint32_t vrf_state = attr_id(0x02, vrf_mgr, 21), port_state = attr_id(0x02, stp_engine, 27);
+    constexpr uint32_t vrf_state = attr_id(0x02, vrf_registry, 21), port_state = attr_id(0x02, stp_engine, 27);
     const std::array<EnumCase, 11> cases{{
         {"one flag", 22, categories, 1, "config"},
         {"highest flag", 22, categories, 512, "debug"},
@@ -383,14 +383,14 @@ TEST(TableDump, LoggingLevelAndModuleType) {
 // them in cmd_comp_index.
 TEST(HighUnits, AnswerThroughTheCurrentComponent) {
     constexpr uint32_t telemetry = attr_id(0x01, 0xFF, 1), exporter = attr_id(0x30, 0xFF, 1);
-    cmd_comp_index = telemetry_agent;
+    cmd_comp_index = telemetry_stream;
     EXPECT_STREQ(cmd_path_get(2, telemetry, nullptr), "/configure@/telemetry@/configure/telemetry");
     cmd_comp_index = ipfix_exporter;
     EXPECT_STREQ(cmd_path_get(2, exporter, nullptr), "/configure@/flow/exporter/exporter-name@/configure/flow-exporter");
     // The same id now searches the exporter unit, which has no such entry.
     constexpr uint32_t sensor_group = foreign_id(0x11, 0xFF, 7002);
     EXPECT_STREQ(cmd_path_get(32, sensor_group, nullptr), "path-not-found");
-    cmd_comp_index = telemetry_agent;
+    cmd_comp_index = telemetry_stream;
     EXPECT_STREQ(cmd_path_get(32, sensor_group, nullptr),
                  "/configure/telemetry-sub@/default-interval/interval/snsr-grp/grp-id");
     cmd_comp_index = 0;
