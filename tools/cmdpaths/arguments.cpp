@@ -38,13 +38,13 @@ Arguments parse_arguments(std::span<char *const> args, std::span<const OptionSpe
             inline_value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        auto spec = std::ranges::find(options, name, &OptionSpec::name);
-        if (spec == options.end())
+        auto known = std::ranges::find(options, name, &OptionSpec::name);
+        if (known == options.end())
             throw UsageError{"unknown option '--" + std::string(name) + "'"};
         if (parsed.option(name))
             throw UsageError{"option --" + std::string(name) + " given twice"};
         std::string_view value;
-        if (spec->value.empty()) {
+        if (known->value.empty()) {
             if (inline_value)
                 throw UsageError{"option --" + std::string(name) + " takes no value"};
         } else if (inline_value) {
@@ -53,7 +53,7 @@ Arguments parse_arguments(std::span<char *const> args, std::span<const OptionSpe
             value = args[++i];
         } else {
             throw UsageError{"option --" + std::string(name) + " needs a value (" +
-                             std::string(spec->value) + ")"};
+                             std::string(known->value) + ")"};
         }
         parsed.options.emplace_back(name, value);
     }
