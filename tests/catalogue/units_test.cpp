@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(OutputShapes, Paths, testing::Values(
     // A plain container.
     PathCase{"scrub rate ro", 12, attr_id(0x11, chassis_env, 53), ro_kind, "/__readonly__/scrub_stats/scrub_rate"},
     // A table mirroring a management table: no row component.
-    PathCase{"mib table ro", 20, attr_id(0x30, lldp_agent, 41), ro_kind, "/__readonly__/TABLE-lldpRemTable/lldpRemSysName"},
-    PathCase{"mib table cli", 20, attr_id(0x30, lldp_agent, 41), cli_kind,
+    PathCase{"mib table ro", 20, attr_id(0x30, lldp_agent, 40), ro_kind, "/__readonly__/TABLE-lldpRemTable/lldpRemSysName"},
+    PathCase{"mib table cli", 20, attr_id(0x30, lldp_agent, 40), cli_kind,
              "/@/show/lldp/mib/remote/__readonly__/TABLE-lldpRemTable/lldpRemSysName"},
     // Per-module output: the module table stays out of the cli path.
     PathCase{"module type cli", 2, attr_id(0x11, card_inventory, 2), cli_kind, "/@/show/module/__readonly__/type"},
@@ -282,8 +282,9 @@ TEST(ForeignIndex, PolicyStatisticsBlock) {
     }
 }
 
-// Blocks of references only, and a foreign attribute named twice.
-TEST(ForeignIndex, ReferenceBlocksAndSecondMentions) {
+// Blocks of references only, two blocks under one command id, and a
+// foreign attribute named twice.
+TEST(ForeignIndex, SharedIdsReferenceBlocksAndSecondMentions) {
     const cmd_info_item *nat = nat_agent_command_info_table;
     EXPECT_TRUE(nat[0].cid == 2 && nat[0].first_seq == 1);
     EXPECT_TRUE(nat[1].cid == 20 && nat[1].first_seq == 4);
@@ -294,6 +295,13 @@ TEST(ForeignIndex, ReferenceBlocksAndSecondMentions) {
         EXPECT_LT(ni[i].attr, 0);
         EXPECT_EQ(ni[i].at_entry, 11) << "the head entry of the command after it";
     }
+
+    // Transmit is given in two interface modes: two commands with one id,
+    // each with a block of its own.
+    const cmd_info_item *lldp = descriptor(lldp_agent).info_table;
+    EXPECT_TRUE(lldp[0].cid == 10 && lldp[0].first_seq == 1);
+    EXPECT_TRUE(lldp[1].cid == 10 && lldp[1].first_seq == 3);
+    EXPECT_TRUE(lldp[2].cid == 0 && lldp[2].first_seq == 0);
 
     // The last command of the telemetry unit names sensor group 7002 three
     // times: one entry, then two records at one past the last entry.
