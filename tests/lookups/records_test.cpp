@@ -383,60 +383,45 @@ TEST_F(Records, SlotArrayAllocationFailureRefusesTheValue) {
     EXPECT_EQ(add(counters_module, 7).out, -1);
 }
 
-// A path copy that cannot be made ends the collection at its entry; key_ref
-// and mode reflect only the entries collected, the out word the whole
-// command.
-TEST_F(Records, PathCopyFailureEndsTheCollection) {
-    struct Case {
-        uint32_t attr;
-        int copies_made;
-        int32_t out;
-        uint32_t key_ref;
-        int32_t mode;
-        std::vector<std::string> paths;
-        std::vector<int32_t> marks;
-        size_t slot;
-    };
+// Running out of memory while a new record is built refuses the value and
+// leaves the list as it was: a record is never left without some of its
+// command's paths. A later value builds the record in full.
+TEST_F(Records, PathCopyFailureRefusesTheValue) {
     const std::vector<std::string> all = counters_paths();
-    const Case cases[] = {
-        {counters_rx, 2, 2, 0x00010002, 0, {all[0], all[1]}, {0, 1}, 3},
-        {vrf_rd, 1, 2, 0x00010007, 1, {"/configure@/vrf/context/vrf-name@/configure/vrf"}, {0}, 2},
-        {counters_rx, 0, 2, 0, 0, {}, {}, 3},
-    };
-    for (const Case &c : cases) {
-        cmdpaths_test::fail_allocations(1, 1 + c.copies_made); // the slot array, then the copies
-        const Added a = add(c.attr, 5);
+    for (int copies_made : {0, 1, 2}) {
+        cmdpaths_test::fail_allocations(1, 1 + copies_made); // the slot array, then the copies
+        const Added a = add(counters_rx, 5);
         cmdpaths_test::fail_allocations(0);
-        EXPECT_EQ(a.result, 0);
-        EXPECT_EQ(a.out, c.out);
-        EXPECT_EQ(list[0].attr_count, int32_t(c.paths.size()));
-        EXPECT_EQ(list[0].key_ref, c.key_ref);
-        EXPECT_EQ(list[0].mode, c.mode);
-        expect_slots(list[0], c.paths, c.marks);
-        expect_value(list[0], c.slot, c.attr, 5);
-        release(list.data());
+        EXPECT_EQ(a.result, -1) << copies_made;
+        EXPECT_EQ(a.out, 0) << copies_made;
+        EXPECT_TRUE(is_free(list[0])) << copies_made;
     }
+    const Added a = add(counters_rx, 5);
+    EXPECT_EQ(a.result, 0);
+    EXPECT_EQ(a.out, 2);
+    EXPECT_EQ(list[0].attr_count, int32_t(all.size()));
+    expect_value(list[0], 3, counters_rx, 5);
 }
 
 // The shared path buffer is allocated by the first path lookup of the
 // process; run in a fresh one, where the first lookup is the collection's.
-TEST(RecordsDeathTest, NoPathBufferCreatesAnEmptyRecord) {
+TEST(RecordsDeathTest, NoPathBufferRefusesTheValue) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::vector<cmd_sr_cmd> list(CMD_SR_MAX_COMMANDS);
             if (cmd_paths_table_sizing() != 1) std::_Exit(2);
-            cmdpaths_test::fail_allocations(1, 1); // the slot array, then the buffer
+            cmdpaths_test::fail_allocations(1); // the shared buffer
             int32_t out = 12345;
             const int32_t result = cmd_sr_add_attr(list.data(), counters_module, 7, nullptr, &out);
             cmdpaths_test::fail_allocations(0);
-            const cmd_sr_cmd &rec = list[0];
-            const bool ok = result == 0 && out == 2 && rec.head_attr == counters &&
-                            rec.attr_count == 0 && rec.key_ref == 0 && rec.mode == 0 &&
-                            rec.attrs && !rec.attrs[0].path && rec.attrs[2].value == 7 &&
-                            cmd_path_get(2, counters, nullptr) != nullptr;
+            static const cmd_sr_cmd zero{};
+            const bool refused = result == -1 && out == 0 &&
+                                 std::memcmp(&list[0], &zero, sizeof zero) == 0;
+            const bool retried = cmd_sr_add_attr(list.data(), counters_module, 7, nullptr, &out) == 0 &&
+                                 out == 2 && list[0].attr_count > 0 && list[0].attrs[2].value == 7;
             release(list.data());
-            std::_Exit(ok ? 0 : 1);
+            std::_Exit(refused && retried ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
@@ -458,7 +443,7 @@ TEST_F(Records, ReleasedListLosesNoBlock) {
     cmdpaths_test::fail_allocations(1);
     EXPECT_EQ(add(clock_time, 7).result, -1);
     cmdpaths_test::fail_allocations(1, 2); // the second path copy
-    EXPECT_EQ(add(brief_state, 8).result, 0);
+    EXPECT_EQ(add(brief_state, 8).result, -1);
     cmdpaths_test::fail_allocations(0);
 
     release(list.data());

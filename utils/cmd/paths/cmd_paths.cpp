@@ -462,6 +462,9 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
     }
 
     // A new record: collect every entry of the command into a slot array.
+    // Running out of memory refuses the value, rather than leaving a record
+    // that lacks some of its command's paths for the life of the list.
+    if (!shared_path_buf()) return -1;
     auto *slots = static_cast<cmd_sr_attr *>(std::calloc(CMD_SR_MAX_ATTRS, sizeof(cmd_sr_attr)));
     if (!slots) return -1;
     int32_t count = 0;
@@ -470,10 +473,11 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
     for (int32_t k = 0;; ++k) {
         // Copied at once: the next assembly overwrites the shared buffer.
         const char *path = cmd_path_get_from_entry(f.comp_idx, head + k);
-        char *copy = path ? strdup(path) : nullptr;
-        if (!copy || *copy == '\0') {
-            std::free(copy);
-            break;
+        if (!path || *path == '\0') break;
+        char *copy = strdup(path);
+        if (!copy) {
+            release_slots(slots);
+            return -1;
         }
         const cmd_path_entry &e = table[head + k];
         if (e.flags & CMD_ENTRY_MODE) mode = 1;
