@@ -310,11 +310,9 @@ TEST(ForeignIndex, SharedIdsReferenceBlocksAndSecondMentions) {
     while (d.entries[last].entry_num != 0) ++last;
     const int32_t id = int32_t(foreign_id(0x11, 0xFF, 7002));
     std::vector<int32_t> at;
-    for (int32_t i = 1; i < 64; ++i) {
-        const cmd_foreign_ref &r = d.foreign_index[i];
-        if (r.seq == 0 && d.foreign_index[i - 1].seq == 0) break;
-        if (r.attr == id) at.push_back(r.at_entry);
-    }
+    for (const cmd_info_item *item = d.info_table; item->first_seq != 0; ++item)
+        for (const cmd_foreign_ref *r = d.foreign_index + item->first_seq; r->seq != 0; ++r)
+            if (r->attr == id) at.push_back(r->at_entry);
     EXPECT_EQ(at, (std::vector<int32_t>{last, last + 1, last + 1}));
     EXPECT_EQ(d.entries[last - 1].entry_num, -last);
 }
