@@ -1,0 +1,576 @@
+// cmdpaths-gen run as the build runs it, on definition folders that each
+// test writes: its messages with their places, its exit status, what it
+// writes and what it leaves alone.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string read_file(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A scratch folder holding a catalogue folder "cat"; the generator runs in
+// it, so messages name "cat/<file>".
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string tmpl = ::testing::TempDir() + "cmdpaths-gen-XXXXXX";
+        root_ = ::mkdtemp(tmpl.data());
+        fs::create_directory(root_ / "cat");
+    }
+    ~Scratch() { fs::remove_all(root_); }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+
+    const fs::path &root() const { return root_; }
+
+    void write(const std::string &name, const std::string &text) const
+    {
+        std::ofstream(root_ / "cat" / name, std::ios::binary) << text;
+    }
+
+    Outcome run(std::vector<std::string> args) const
+    {
+        const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(root_.c_str()) != 0)
+                ::_exit(127);
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            std::vector<char *> argv = {const_cast<char *>(CMDPATHS_GEN_PATH)};
+            for (auto &a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(CMDPATHS_GEN_PATH, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Outcome r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = read_file(out);
+        r.err = read_file(err);
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    Outcome generate(bool fatal = false) const
+    {
+        return fatal ? run({"--fatal-warnings", "cat", "out"}) : run({"cat", "out"});
+    }
+
+    // Every file of the output folder by name.
+    std::map<std::string, std::string> outputs(const std::string &dir = "out") const
+    {
+        std::map<std::string, std::string> files;
+        if (fs::exists(root_ / dir))
+            for (const auto &e : fs::directory_iterator(root_ / dir))
+                files[e.path().filename().string()] = read_file(e.path());
+        return files;
+    }
+
+private:
+    fs::path root_;
+};
+
+const std::string one_unit = "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n";
+
+std::string unit_aa(const std::string &commands) { return "unit: aa\ncommands:\n" + commands; }
+
+// ---- Errors: each kind with its exact message and place --------------------
+
+struct ErrorCase {
+    const char *name;
+    std::string registry;
+    std::string unit; // aa.yaml; none when empty
+    std::string messages;
+};
+
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
+
+std::string summary(int errors)
+{
+    return "cmdpaths-gen: " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+           ", 0 warnings; nothing written\n";
+}
+
+class DefinitionErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(DefinitionErrors, AreReportedWithTheirPlaceAndNothingIsWritten)
+{
+    const ErrorCase &c = GetParam();
+    Scratch s;
+    s.write("registry.yaml", c.registry);
+    if (!c.unit.empty())
+        s.write("aa.yaml", c.unit);
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err, c.messages);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(s.root() / "out"));
+}
+
+const std::string entry = "  - cid: 2\n    entries:\n      - ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, DefinitionErrors,
+    testing::Values(
+        ErrorCase{"Numbering",
+                  "placeholder: zero\ncomponents:\n  - [1, aa, empty]\n  - [3, bb, empty]\n", "",
+                  "cat/registry.yaml:4:6: error: component number 3 is out of order; this is row 2 and "
+                  "rows are numbered from 1 without gaps\n" + summary(1)},
+        ErrorCase{"NameLeavingTheFolder",
+                  "placeholder: zero\ncomponents:\n  - [1, ../x, unit]\n", "",
+                  "cat/registry.yaml:3:9: error: component name \"../x\" is not valid: it does not begin "
+                  "with a letter; a name is 2 to 22 letters, digits and '_', beginning with a letter\n" +
+                      summary(1)},
+        ErrorCase{"NameCharacters",
+                  "placeholder: zero\ncomponents:\n  - [1, a-b, empty]\n  - [2, abcdefghijklmnopqrstuvw, empty]\n", "",
+                  "cat/registry.yaml:3:9: error: component name \"a-b\" is not valid: it holds the "
+                  "character \"-\"; a name is 2 to 22 letters, digits and '_', beginning with a letter\n"
+                  "cat/registry.yaml:4:9: error: component name \"abcdefghijklmnopqrstuvw\" is not valid: "
+                  "it has 23 characters; a name is 2 to 22 letters, digits and '_', beginning with a letter\n" +
+                      summary(2)},
+        ErrorCase{"DuplicateName",
+                  "placeholder: zero\ncomponents:\n  - [1, aa, empty]\n  - [2, aa, absent]\n", "",
+                  "cat/registry.yaml:4:9: error: component name \"aa\" is given twice; component 1 (line "
+                  "3) has it already\n" + summary(1)},
+        ErrorCase{"PlaceholderNamesAComponent",
+                  "placeholder: aa\ncomponents:\n  - [1, aa, empty]\n", "",
+                  "cat/registry.yaml:1:14: error: placeholder \"aa\" is also the name of component 1; it "
+                  "must name no component\n" + summary(1)},
+        ErrorCase{"ReservedName",
+                  "placeholder: zero\ncomponents:\n  - [1, registry, absent]\n", "",
+                  "cat/registry.yaml:3:9: error: \"registry\" cannot name a component: its files would be "
+                  "registry.yaml and registry.cpp\n" + summary(1)},
+        ErrorCase{"KindAndRowShape",
+                  "placeholder: zero\ncomponents:\n  - [1, aa, gone]\n  - [2, bb]\n  - cc\n", "",
+                  "cat/registry.yaml:3:13: error: unknown component kind \"gone\"; expected absent, "
+                  "empty, empty-bare or unit\n"
+                  "cat/registry.yaml:4:5: error: a component row is [number, name, kind]; found a list of "
+                  "2 items\n"
+                  "cat/registry.yaml:5:5: error: a component row is [number, name, kind]; found a text\n" +
+                      summary(3)},
+        ErrorCase{"UnitWithoutFile", "placeholder: zero\ncomponents:\n  - [1, bb, unit]\n", "",
+                  "cat/registry.yaml:3:9: error: unit \"bb\" has no definitions file bb.yaml; add it, or "
+                  "mark the component empty\n" + summary(1)},
+        ErrorCase{"FileOfNoUnit", "placeholder: zero\ncomponents:\n  - [1, aa, empty-bare]\n",
+                  unit_aa("  []\n"),
+                  "cat/registry.yaml:3:9: error: aa.yaml exists but component \"aa\" is marked empty-bare; "
+                  "mark it unit, or remove the file\n" + summary(1)},
+        ErrorCase{"FileOfNoComponent", "placeholder: zero\ncomponents:\n  - [1, bb, empty]\n",
+                  unit_aa("  []\n"),
+                  "cat/aa.yaml:1:1: error: no component \"aa\" in registry.yaml; a definitions file is "
+                  "named after a unit of the registry\n" + summary(1)},
+        ErrorCase{"NoComponents", "placeholder: zero\ncomponents: []\n", "",
+                  "cat/registry.yaml:2:13: error: the registry lists no component; it needs at least one\n" +
+                      summary(1)},
+        ErrorCase{"UnknownKeyAndMissingPlaceholder", "component:\n  - [1, aa, empty]\n", "",
+                  "cat/registry.yaml:1:1: error: unknown key \"component\" in the registry; expected "
+                  "placeholder, components\n"
+                  "cat/registry.yaml:1:1: error: the registry needs its placeholder (the name at position 0)\n"
+                  "cat/registry.yaml:1:1: error: the registry needs its components\n" + summary(3)},
+        ErrorCase{"YamlSyntax", "placeholder: zero\ncomponents: [\n", "",
+                  "cat/registry.yaml:3:1: error: YAML syntax: end of sequence flow not found\n" + summary(1)}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Unit, DefinitionErrors,
+    testing::Values(
+        ErrorCase{"UnitName", one_unit, "unit: bb\ncommands: []\n",
+                  "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit "
+                  "\"aa\"\n" + summary(1)},
+        ErrorCase{"UnknownAndRepeatedKeys", one_unit,
+                  unit_aa(entry + "attr: 1\n        type: 1\n        cli: /a@\n        colour: red\n"
+                                  "        type: 2\n"),
+                  "cat/aa.yaml:8:9: error: unknown key \"colour\" in an entry; expected attr, foreign, "
+                  "type, flags, cli, yes, no, ro, enum, allow\n"
+                  "cat/aa.yaml:9:9: error: key \"type\" given twice in an entry; first at line 6\n" +
+                      summary(2)},
+        ErrorCase{"AttrAndForeign", one_unit,
+                  unit_aa(entry + "{attr: 1, foreign: 1, type: 1, cli: /a@}\n" + "      - {type: 1, cli: /a@}\n"),
+                  "cat/aa.yaml:5:19: error: an entry has either attr or foreign, not both\n"
+                  "cat/aa.yaml:6:9: error: an entry needs exactly one of attr (an own attribute) and "
+                  "foreign (a foreign attribute)\n" + summary(2)},
+        ErrorCase{"Numbers", one_unit,
+                  unit_aa(entry + "{attr: 0, type: 256, cli: /a@}\n      - {attr: 32768, type: x1, cli: /a@}\n"
+                                  "      - {attr: 012, type: \"1\", cli: /a@}\n"
+                                  "  - cid: -2147483649\n    entries: [ref: -1]\n"),
+                  "cat/aa.yaml:5:16: error: the attribute number 0 is out of range; it must be from 1 to 32767\n"
+                  "cat/aa.yaml:5:25: error: the type code 256 is out of range; it must be from 0 to 255\n"
+                  "cat/aa.yaml:6:16: error: the attribute number 32768 is out of range; it must be from 1 "
+                  "to 32767\n"
+                  "cat/aa.yaml:6:29: error: the type code must be a number (decimal, or hexadecimal with "
+                  "0x); found \"x1\"\n"
+                  "cat/aa.yaml:7:16: error: the attribute number must be a number (decimal, or hexadecimal "
+                  "with 0x); found \"012\"\n"
+                  "cat/aa.yaml:7:27: error: the type code must be a number; found the quoted text \"1\"\n"
+                  "cat/aa.yaml:8:10: error: the command id -2147483649 is out of range; it must be from "
+                  "-2147483648 to 2147483647\n" + summary(7)},
+        ErrorCase{"MissingTypeAndCli", one_unit, unit_aa(entry + "{attr: 1}\n"),
+                  "cat/aa.yaml:5:9: error: an entry needs its type code (type: 0 to 255)\n"
+                  "cat/aa.yaml:5:9: error: an entry needs its cli path\n" + summary(2)},
+        ErrorCase{"ForeignTypeCode", one_unit, unit_aa(entry + "{foreign: 1, type: 0x80, cli: /a@}\n"),
+                  "cat/aa.yaml:5:28: error: a foreign attribute's type code must be below 0x80: the index "
+                  "stores its id as a positive number\n" + summary(1)},
+        ErrorCase{"Paths", one_unit,
+                  unit_aa(entry + "attr: 1\n        type: 1\n        cli: a@\n        yes: \"\"\n"
+                                  "        no: \"/a\\0b\"\n        ro: x\n"),
+                  "cat/aa.yaml:7:14: error: the cli path must begin with '/' or '@'; found \"a@\"\n"
+                  "cat/aa.yaml:8:14: error: the yes path is empty; a path begins with '/'\n"
+                  "cat/aa.yaml:9:13: error: the no path holds a NUL character, which would end it early\n"
+                  "cat/aa.yaml:10:13: error: the ro path must begin with '/'; found \"x\"\n" + summary(4)},
+        ErrorCase{"PathShapes", one_unit,
+                  unit_aa(entry + "attr: 1\n        type: 1\n        cli: [a]\n        ro:\n"
+                                  "        yes: /y@\n"),
+                  "cat/aa.yaml:7:14: error: the cli path must be a text; found a list\n"
+                  "cat/aa.yaml:9:9: error: the ro path must be a text; found nothing\n" + summary(2)},
+        ErrorCase{"Flags", one_unit,
+                  unit_aa(entry + "{attr: 1, type: 1, cli: /a@, flags: [key, head, key, star]}\n"),
+                  "cat/aa.yaml:5:51: error: head is not written: the first entry of each command is its "
+                  "head\n"
+                  "cat/aa.yaml:5:57: error: flag \"key\" given twice\n"
+                  "cat/aa.yaml:5:62: error: unknown flag \"star\"; expected key, mark or mode\n" + summary(3)},
+        ErrorCase{"Enumerations", one_unit,
+                  unit_aa(entry + "attr: 1\n        type: 2\n        cli: /a@\n"
+                                  "        enum: {0: none, 1: even, 0x1: odd, 2: \"\", 3: even, x: y}\n" +
+                          entry + "{attr: 2, type: 2, cli: /a@, enum: {}}\n"),
+                  "cat/aa.yaml:8:34: error: value 1 is given twice in this enumeration; first at line 8\n"
+                  "cat/aa.yaml:8:47: error: an enumeration name must not be empty\n"
+                  "cat/aa.yaml:8:54: error: name \"even\" is given twice in this enumeration; first at line 8\n"
+                  "cat/aa.yaml:8:60: error: an enumeration value must be a number (decimal, or hexadecimal "
+                  "with 0x); found \"x\"\n"
+                  "cat/aa.yaml:11:44: error: an enumeration needs at least one value: name pair\n" +
+                      summary(5)},
+        ErrorCase{"Allow", one_unit,
+                  unit_aa(entry + "{attr: 1, type: 1, cli: /a@, allow: [cli-at, cli-at, pretty]}\n"),
+                  "cat/aa.yaml:5:54: error: convention \"cli-at\" is allowed twice\n"
+                  "cat/aa.yaml:5:62: error: unknown convention \"pretty\"; expected cli-at, no-component, "
+                  "ro-shape, yes-ends-ro or cli-ends-ro\n" + summary(2)},
+        ErrorCase{"RefAndAgain", one_unit,
+                  unit_aa(entry + "ref: 4\n      - {ref: -4, type: 1}\n      - {attr: 3, type: 1, cli: /a@}\n"
+                                  "      - again: 3\n      - {ref: -1, again: 1}\n"),
+                  "cat/aa.yaml:5:14: error: the reference number 4 is out of range; it must be from "
+                  "-2147483648 to -1\n"
+                  "cat/aa.yaml:6:19: error: unknown key \"type\" in a ref item (it carries nothing else); "
+                  "expected ref\n"
+                  "cat/aa.yaml:8:16: error: again 3 names no foreign attribute that has an entry earlier "
+                  "in this command; give it an entry first (foreign: 3)\n"
+                  "cat/aa.yaml:9:9: error: an item is a ref or an again, not both\n" + summary(4)},
+        ErrorCase{"AgainInAnotherCommand", one_unit,
+                  unit_aa(entry + "{foreign: 3, type: 1, cli: /a@}\n" + entry + "again: 3\n"),
+                  "cat/aa.yaml:8:16: error: again 3 names no foreign attribute that has an entry earlier "
+                  "in this command; give it an entry first (foreign: 3)\n" + summary(1)},
+        ErrorCase{"CommandShape", one_unit,
+                  unit_aa("  - cid: 2\n    entries: []\n  - entries: [ref: -1]\n  - [cid]\n"),
+                  "cat/aa.yaml:4:14: error: a command needs at least one entry or ref\n"
+                  "cat/aa.yaml:5:5: error: a command needs its command id (cid)\n"
+                  "cat/aa.yaml:6:5: error: a command must be a mapping with the keys cid, entries; found "
+                  "a list\n" + summary(3)},
+        ErrorCase{"IndexOrder", one_unit,
+                  unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n  - cid: 8\n    entries: [{attr: 2, type: 1, "
+                                  "cli: /b@}]\n  - cid: 6\n    entries: [ref: -3]\n"),
+                  "cat/aa.yaml:9:20: error: command id 6 has index records but follows entry 2 of command "
+                  "id 8; around index records the commands of a unit stand in rising command-id order, as "
+                  "readers of the foreign-attribute index expect\n" + summary(1)},
+        ErrorCase{"IndexOrderAfter", one_unit,
+                  unit_aa("  - cid: 8\n    entries: [ref: -3]\n  - cid: 6\n    entries: [{attr: 2, type: 1, "
+                          "cli: /b@}]\n"),
+                  "cat/aa.yaml:4:20: error: command id 8 has index records but entry 1 after them belongs "
+                  "to command id 6; around index records the commands of a unit stand in rising command-id "
+                  "order, as readers of the foreign-attribute index expect\n" + summary(1)},
+        ErrorCase{"SecondDocument", one_unit, unit_aa("  []\n---\nunit: aa\n"),
+                  "cat/aa.yaml:5:1: error: a second YAML document; a definitions file holds one\n" + summary(1)},
+        ErrorCase{"EmptyFile", one_unit, "# nothing\n",
+                  "cat/aa.yaml:1:1: error: the file holds no definitions\n" + summary(1)}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST(DefinitionErrors, AreAllReportedAcrossFiles)
+{
+    Scratch s;
+    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, bb, unit]\n"
+                             "  - [3, cc, wrong]\n");
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1}\n"));
+    s.write("bb.yaml", "unit: bb\ncommands: [{cid: x, entries: [ref: 1]}]\n");
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cat/registry.yaml:5:13: error: unknown component kind \"wrong\"; expected absent, "
+                     "empty, empty-bare or unit\n"
+                     "cat/aa.yaml:5:9: error: an entry needs its cli path\n"
+                     "cat/bb.yaml:2:18: error: the command id must be a number (decimal, or hexadecimal "
+                     "with 0x); found \"x\"\n"
+                     "cat/bb.yaml:2:36: error: the reference number 1 is out of range; it must be from "
+                     "-2147483648 to -1\n" +
+                         summary(4));
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Limits, ComponentsBeyond9999AreAnError)
+{
+    Scratch s;
+    std::string reg = "placeholder: zero\ncomponents:\n";
+    for (int i = 1; i <= 10000; ++i)
+        reg += "  - [" + std::to_string(i) + ", c" + std::to_string(i) + ", absent]\n";
+    s.write("registry.yaml", reg);
+    const Outcome r = s.run({"--list-outputs", "cat"});
+    EXPECT_EQ(r.err, "cat/registry.yaml:10002:5: error: more than 9999 components; the registry holds at "
+                     "most 9999\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Limits, EntriesBeyondTheSearchAndTheTableLimits)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    std::string u = unit_aa("  - cid: 2\n    entries:\n");
+    for (int i = 0; i < 100000; ++i)
+        u += "      - {attr: 1, type: 1, cli: /a@}\n";
+    s.write("aa.yaml", u);
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err,
+              "cat/aa.yaml:3:5: warning: command id 2 has 100000 entries; a structured record holds 256, "
+              "so every value of this command is refused\n"
+              "cat/aa.yaml:10005:9: warning: this is entry 10001 of the table; an entry search reads only "
+              "the first 10000, so lookups never reach it or any entry after it\n"
+              "cat/aa.yaml:100004:9: error: this is entry 100000 of unit aa; a table holds at most 99999 "
+              "entries\n"
+              "cmdpaths-gen: 1 error, 2 warnings; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// ---- Warnings ---------------------------------------------------------------
+
+TEST(Warnings, NameTheConventionAndStaleExceptions)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "attr: 1\n        type: 1\n        cli: /a/b\n"
+                                       "      - attr: 2\n        type: 1\n        flags: [mode]\n"
+                                       "        cli: /a@/b\n        no: /no/x/no\n"
+                                       "      - attr: 3\n        type: 1\n"
+                                       "        cli: /@/show/x/__readonly__/TABLE_t/f\n"
+                                       "        yes: /show/x/__readonly__/TABLE_t/ROW_t/g\n"
+                                       "        ro: /__readonly__/TABLE_t/ROW_t/f\n"
+                                       "        allow: [ro-shape]\n"
+                                       "      - attr: 4\n        type: 1\n"
+                                       "        cli: /@/show/x/__readonly__/TABLE_module/f\n"
+                                       "        ro: /x/TABLE_t/f\n"
+                                       "      - attr: 5\n        type: 1\n"
+                                       "        cli: /@/show/x/__readonly__/f\n"
+                                       "        ro: /__readonly__/ROW_t/f\n"
+                                       "        allow: [cli-at, ro-shape]\n"
+                                       "      - {attr: 6, type: 1, cli: /a/b, allow: [cli-at]}\n"));
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err,
+              "cat/aa.yaml:7:14: warning: the cli path holds 0 '@'; a cli path holds one, after its mode "
+              "(two with the mode flag) [cli-at]\n"
+              "cat/aa.yaml:11:14: warning: the cli path holds 1 '@'; an entry with the mode flag holds "
+              "two, the second before the mode it enters [cli-at]\n"
+              "cat/aa.yaml:12:13: warning: the no path holds 2 \"no\" components; a no path holds exactly "
+              "one [no-component]\n"
+              "cat/aa.yaml:16:14: warning: the yes path of this output field does not end with its "
+              "readonly path; expected it to end with \"/__readonly__/TABLE_t/ROW_t/f\" [yes-ends-ro]\n"
+              "cat/aa.yaml:18:17: warning: allow ro-shape is not needed: the entry meets that convention\n"
+              "cat/aa.yaml:21:14: warning: the cli path of this output field does not end with its "
+              "readonly path less ROW_ components and TABLE_module; expected it to end with "
+              "\"/x/TABLE_t/f\" [cli-ends-ro]\n"
+              "cat/aa.yaml:22:13: warning: the readonly path does not begin with \"/__readonly__\" "
+              "[ro-shape]\n"
+              "cat/aa.yaml:27:17: warning: allow cli-at is not needed: the entry meets that convention\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(s.outputs().size(), 2u);
+}
+
+TEST(Warnings, FailTheRunUnderFatalWarnings)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a/b}\n"));
+    const Outcome r = s.generate(true);
+    EXPECT_EQ(r.err, "cat/aa.yaml:5:33: warning: the cli path holds 0 '@'; a cli path holds one, after "
+                     "its mode (two with the mode flag) [cli-at]\n"
+                     "cmdpaths-gen: 0 errors, 1 warning (--fatal-warnings); nothing written\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(s.root() / "out"));
+}
+
+TEST(Warnings, LongPathsAndLargeCommands)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    std::string u = unit_aa(entry + "{attr: 1, type: 1, cli: /a@/" + std::string(39996, 'x') + "}\n" +
+                            "      - {attr: 2, type: 1, cli: /a@/" + std::string(39995, 'x') + "}\n");
+    for (int i = 0; i < 254; ++i)
+        u += "      - {attr: 3, type: 1, cli: /b@}\n";
+    s.write("aa.yaml", u);
+    Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cat/aa.yaml:5:33: warning: the cli path has 40000 characters; the shared path "
+                     "buffer holds at most 39999, so lookups return it cut short\n");
+    EXPECT_EQ(r.status, 0);
+    s.write("aa.yaml", u + "      - {attr: 3, type: 1, cli: /b@}\n");
+    r = s.generate();
+    EXPECT_THAT(r.err, testing::StartsWith("cat/aa.yaml:3:5: warning: command id 2 has 257 entries; a "
+                                           "structured record holds 256, so every value of this command "
+                                           "is refused\n"));
+}
+
+// ---- Command line -----------------------------------------------------------
+
+const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR\n"
+                          "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n";
+
+TEST(CommandLine, BadArgumentsExitWith2)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "expected CATALOGUE_DIR and OUT_DIR, got 0 operands"},
+        {{"cat"}, "expected CATALOGUE_DIR and OUT_DIR, got 1 operand"},
+        {{"--list-outputs", "cat", "out"}, "expected CATALOGUE_DIR, got 2 operands"},
+        {{"--fatal", "cat", "out"}, "unknown option '--fatal'"},
+        {{"--list-outputs", "--fatal-warnings", "cat"}, "--list-outputs takes no --fatal-warnings"},
+        {{"missing", "out"}, "CATALOGUE_DIR 'missing' is not a folder"},
+    };
+    for (const auto &[args, message] : cases) {
+        const Outcome r = s.run(args);
+        EXPECT_EQ(r.err, "cmdpaths-gen: " + message + "\n" + usage);
+        EXPECT_EQ(r.status, 2);
+    }
+    const Outcome help = s.run({"--help"});
+    EXPECT_EQ(help.out, usage);
+    EXPECT_EQ(help.status, 0);
+}
+
+TEST(CommandLine, ListOutputsNamesEveryFileInNumberOrder)
+{
+    Scratch s;
+    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, zz, unit]\n  - [2, gone, absent]\n"
+                             "  - [3, aa, empty]\n  - [4, mm, empty-bare]\n");
+    s.write("zz.yaml", "unit definitions are not read for the list\n");
+    const Outcome r = s.run({"--list-outputs", "cat"});
+    EXPECT_EQ(r.out, "registry.cpp\nzz.cpp\naa.cpp\nmm.cpp\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// ---- Output ------------------------------------------------------------------
+
+const std::string two_units = "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, bb, unit]\n";
+const std::string unit_bb = "unit: bb\ncommands:\n  - cid: 2\n    entries: [{attr: 1, type: 1, cli: /b@}]\n";
+
+TEST(Output, IsByteIdenticalForTheSameDefinitions)
+{
+    Scratch s;
+    s.write("registry.yaml", two_units);
+    s.write("aa.yaml", unit_aa(entry + "{foreign: 1, type: 2, cli: /a@/x, enum: {1: one}}\n"));
+    s.write("bb.yaml", unit_bb);
+    ASSERT_EQ(s.run({"cat", "first"}).status, 0);
+    ASSERT_EQ(s.run({"cat", "second"}).status, 0);
+    const auto first = s.outputs("first");
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(first, s.outputs("second"));
+}
+
+TEST(Output, LeavesUnchangedFilesAlone)
+{
+    Scratch s;
+    s.write("registry.yaml", two_units);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    s.write("bb.yaml", unit_bb);
+    ASSERT_EQ(s.generate().status, 0);
+    const auto out = s.root() / "out";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char *f : {"registry.cpp", "aa.cpp", "bb.cpp"})
+        fs::last_write_time(out / f, old);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 2, type: 1, cli: /a@}\n"));
+    ASSERT_EQ(s.generate().status, 0);
+    EXPECT_NE(fs::last_write_time(out / "aa.cpp"), old);
+    EXPECT_EQ(fs::last_write_time(out / "bb.cpp"), old);
+    EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
+    EXPECT_EQ(s.outputs().size(), 3u); // no temporary file left behind
+}
+
+TEST(Output, StaysAsItWasWhenARunFails)
+{
+    Scratch s;
+    s.write("registry.yaml", two_units);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    s.write("bb.yaml", unit_bb);
+    ASSERT_EQ(s.generate().status, 0);
+    const auto before = s.outputs();
+    // bb gains a good command, aa a bad one: neither file changes.
+    s.write("bb.yaml", unit_bb + "  - cid: 4\n    entries: [{attr: 2, type: 1, cli: /c@}]\n");
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: a}\n"));
+    EXPECT_EQ(s.generate().status, 1);
+    EXPECT_EQ(s.outputs(), before);
+}
+
+TEST(Output, CannotWriteIsAnErrorNamingTheFolder)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    std::ofstream(s.root() / "out") << "a file where the folder should be";
+    const Outcome r = s.generate();
+    EXPECT_THAT(r.err, testing::StartsWith("cmdpaths-gen: out: cannot create the folder: "));
+    EXPECT_THAT(r.err, testing::EndsWith("; nothing written\n"));
+    EXPECT_EQ(r.status, 1);
+}
+
+// ---- Golden sources -----------------------------------------------------------
+
+// The sources of golden/definitions, compared whole with golden/expected.
+// CMDPATHS_UPDATE_GOLDEN=1 rewrites the expectations after a deliberate
+// change of the output; review the difference before committing it.
+TEST(Golden, SourcesMatchTheExpectedOnes)
+{
+    Scratch s;
+    const fs::path golden = GOLDEN_DIR;
+    for (const auto &e : fs::directory_iterator(golden / "definitions"))
+        fs::copy_file(e.path(), s.root() / "cat" / e.path().filename());
+    const Outcome r = s.generate(true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto got = s.outputs();
+    if (std::getenv("CMDPATHS_UPDATE_GOLDEN")) {
+        fs::remove_all(golden / "expected");
+        fs::create_directory(golden / "expected");
+        for (const auto &[name, text] : got)
+            std::ofstream(golden / "expected" / (name + ".golden"), std::ios::binary) << text;
+    }
+    std::map<std::string, std::string> want;
+    for (const auto &e : fs::directory_iterator(golden / "expected"))
+        want[e.path().stem().string()] = read_file(e.path());
+    EXPECT_EQ(got.size(), want.size());
+    for (const auto &[name, text] : want)
+        EXPECT_EQ(got[name], text) << name;
+}
+
+} // namespace
