@@ -89,9 +89,9 @@ std::optional<std::string> convention_problem(const Entry &e, Convention c)
         const long want = e.mode ? 2 : 1;
         if (n == want)
             return std::nullopt;
-        return "the cli path holds " + std::to_string(n) + " '@' characters; expected " +
-               std::to_string(want) +
-               (e.mode ? " for a mode-entering entry (flag mode)" : " (2 with the mode flag)");
+        return "the cli path holds " + std::to_string(n) + " '@'; " +
+               (e.mode ? "an entry with the mode flag holds two, the second before the mode it enters"
+                       : "a cli path holds one, after its mode (two with the mode flag)");
     }
     case Convention::no_component: {
         if (!e.paths[no])
@@ -100,7 +100,7 @@ std::optional<std::string> convention_problem(const Entry &e, Convention c)
         const auto n = std::count(all.begin(), all.end(), "no");
         if (n == 1)
             return std::nullopt;
-        return "the no path holds " + std::to_string(n) + " \"no\" components; expected exactly one";
+        return "the no path holds " + std::to_string(n) + " \"no\" components; a no path holds exactly one";
     }
     case Convention::ro_shape: {
         if (!e.paths[ro])

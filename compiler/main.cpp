@@ -13,11 +13,14 @@
 #include "reader.h"
 #include "tables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -34,10 +37,22 @@ int bad_arguments(const std::string &what)
     return 2;
 }
 
+// Prints the messages file by file, in the order the files were read, and
+// by place within a file.
 void print(const Diagnostics &diags)
 {
-    for (const auto &d : diags.all())
-        std::fprintf(stderr, "%s\n", format(d).c_str());
+    std::vector<const Diagnostic *> sorted;
+    std::map<std::string, std::size_t> file_order;
+    for (const auto &d : diags.all()) {
+        file_order.emplace(d.where.file, file_order.size());
+        sorted.push_back(&d);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Diagnostic *a, const Diagnostic *b) {
+        return std::tuple(file_order[a->where.file], a->where.line, a->where.column) <
+               std::tuple(file_order[b->where.file], b->where.line, b->where.column);
+    });
+    for (const auto *d : sorted)
+        std::fprintf(stderr, "%s\n", format(*d).c_str());
 }
 
 std::string count(std::size_t n, const char *word)

@@ -80,7 +80,8 @@ public:
         if (in)
             content << in.rdbuf();
         if (!in || in.bad()) {
-            diags_.error({file_, 0, 0}, "cannot read the file");
+            std::error_code ec;
+            diags_.error({file_, 0, 0}, fs::exists(path, ec) ? "cannot read the file" : "the file does not exist");
             return std::nullopt;
         }
         std::vector<YAML::Node> docs;
@@ -231,7 +232,7 @@ bool valid_name(const Component &c) { return !c.name.empty() && !name_problem(c.
 
 void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg)
 {
-    std::map<std::string, const Component *, std::less<>> by_name;
+    std::map<std::string, std::pair<int, int>, std::less<>> by_name; // number, line
     r.each(rows, "components", [&](const YAML::Node &row) {
         Component c;
         c.number = static_cast<int>(reg.components.size()) + 1;
@@ -261,8 +262,8 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg)
                                 "registry.yaml and registry.cpp");
             } else if (auto prev = by_name.find(*name); prev != by_name.end()) {
                 r.error(row[1], "component name " + in_quotes(*name) + " is given twice; component " +
-                                    std::to_string(prev->second->number) + " (line " +
-                                    std::to_string(prev->second->where.line) + ") has it already");
+                                    std::to_string(prev->second.first) + " (line " +
+                                    std::to_string(prev->second.second) + ") has it already");
             } else {
                 c.name = *name;
             }
@@ -274,9 +275,9 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg)
                 r.error(row[2], "unknown component kind " + in_quotes(*k) +
                                     "; expected absent, empty, empty-bare or unit");
         }
+        if (!c.name.empty())
+            by_name.emplace(c.name, std::pair(c.number, c.where.line));
         reg.components.push_back(std::move(c));
-        if (!reg.components.back().name.empty())
-            by_name.emplace(reg.components.back().name, &reg.components.back());
     });
 }
 
@@ -354,7 +355,7 @@ private:
             if (!f)
                 return;
             const auto &v = f->at("ref").value;
-            if (auto num = r_.number(v, "a reference number", INT32_MIN, -1))
+            if (auto num = r_.number(v, "the reference number", INT32_MIN, -1))
                 cmd.items.push_back(Ref{r_.at(v), static_cast<int32_t>(*num)});
         } else if (is_again) {
             auto f = r_.fields(n, "an again item (it carries nothing else)", {"again"});
@@ -545,19 +546,25 @@ private:
     std::set<uint32_t> foreign_; // foreign attribute numbers with an entry in this command
 };
 
-} // namespace
-
-Registry read_registry(const fs::path &dir, Diagnostics &diags)
+// Node access may still throw on input the parser let through.
+template <typename Fn> void guarded(const std::string &file, Diagnostics &diags, Fn &&fn)
 {
-    Registry reg;
-    reg.file = (dir / "registry.yaml").string();
+    try {
+        fn();
+    } catch (const YAML::Exception &e) {
+        diags.error({file, e.mark.line + 1, e.mark.column + 1}, "cannot read the definitions: " + e.msg);
+    }
+}
+
+void read_registry_file(const fs::path &dir, Registry &reg, Diagnostics &diags)
+{
     FileReader r(reg.file, diags);
     auto root = r.load(dir / "registry.yaml");
     if (!root)
-        return reg;
+        return;
     auto f = r.fields(*root, "the registry", {"placeholder", "components"});
     if (!f)
-        return reg;
+        return;
     const auto *placeholder =
         r.need(*f, *root, "placeholder", "the registry needs its placeholder (the name at position 0)");
     if (placeholder) {
@@ -580,6 +587,35 @@ Registry read_registry(const fs::path &dir, Diagnostics &diags)
                 r.error(*placeholder, "placeholder " + in_quotes(reg.placeholder) +
                                           " is also the name of component " +
                                           std::to_string(c.number) + "; it must name no component");
+}
+
+void read_unit_file(const fs::path &dir, Unit &unit, Diagnostics &diags)
+{
+    const Component &c = *unit.component;
+    FileReader r((dir / unit.file).string(), diags);
+    auto root = r.load(dir / unit.file);
+    if (!root)
+        return;
+    auto f = r.fields(*root, "a unit file", {"unit", "commands"});
+    if (!f)
+        return;
+    if (auto name = r.need(*f, *root, "unit", "a unit file needs its unit name (unit: " + c.name + ")"))
+        if (auto s = r.text(*name, "the unit name"); s && *s != c.name)
+            r.error(*name, "unit " + in_quotes(*s) + " does not match the file name; " + unit.file +
+                               " defines unit " + in_quotes(c.name));
+    if (auto commands = r.need(*f, *root, "commands", "a unit file needs its commands")) {
+        UnitReader u(r);
+        r.each(*commands, "commands", [&](const YAML::Node &n) { u.command(n, unit); });
+    }
+}
+
+} // namespace
+
+Registry read_registry(const fs::path &dir, Diagnostics &diags)
+{
+    Registry reg;
+    reg.file = (dir / "registry.yaml").string();
+    guarded(reg.file, diags, [&] { read_registry_file(dir, reg, diags); });
     match_files(dir, reg, diags);
     return reg;
 }
@@ -593,22 +629,8 @@ std::vector<Unit> read_units(const fs::path &dir, const Registry &registry, Diag
         Unit unit;
         unit.file = c.name + ".yaml";
         unit.component = &c;
-        FileReader r((dir / unit.file).string(), diags);
         const auto errors_before = diags.errors();
-        auto root = r.load(dir / unit.file);
-        if (!root)
-            continue;
-        auto f = r.fields(*root, "a unit file", {"unit", "commands"});
-        if (!f)
-            continue;
-        if (auto name = r.need(*f, *root, "unit", "a unit file needs its unit name (unit: " + c.name + ")"))
-            if (auto s = r.text(*name, "the unit name"); s && *s != c.name)
-                r.error(*name, "unit " + in_quotes(*s) + " does not match the file name; " + unit.file +
-                                   " defines unit " + in_quotes(c.name));
-        if (auto commands = r.need(*f, *root, "commands", "a unit file needs its commands")) {
-            UnitReader u(r);
-            r.each(*commands, "commands", [&](const YAML::Node &n) { u.command(n, unit); });
-        }
+        guarded((dir / unit.file).string(), diags, [&] { read_unit_file(dir, unit, diags); });
         unit.clean = diags.errors() == errors_before;
         units.push_back(std::move(unit));
     }

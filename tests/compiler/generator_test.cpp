@@ -333,6 +333,14 @@ TEST(DefinitionErrors, AreAllReportedAcrossFiles)
     EXPECT_EQ(r.status, 1);
 }
 
+TEST(DefinitionErrors, AMissingRegistryNamesTheFile)
+{
+    Scratch s;
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cat/registry.yaml: error: the file does not exist\n" + summary(1));
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(Limits, ComponentsBeyond9999AreAnError)
 {
     Scratch s;
