@@ -20,7 +20,7 @@ public:
         std::size_t tail = 0; // where the tail begins in the path
     };
 
-    // `path` must outlive the compressor; `refs` are the earlier entries' refs of this kind.
+    // `path` must outlive the compressor; `ref_of(i)` gives row i's reference of this kind.
     template <typename RefOf> Result add(std::string_view path, int32_t pos, RefOf ref_of)
     {
         slashes_.clear();
