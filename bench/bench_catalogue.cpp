@@ -6,39 +6,15 @@
 // entry carries an enumeration list of four states and every 37th is a
 // foreign attribute.
 #include "bench_catalogue.h"
+#include "fixture_tables.h"
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 namespace {
+using fixture::PoolWriter;
+
 constexpr int32_t entry_count = bench_entry_count;
-
-// Appends tails to a pool; only counts while the pool is null, so one
-// layout function both sizes and fills it.
-struct Pool {
-    char *text;
-    uint32_t end = 1;
-
-    constexpr void put(char c) {
-        if (text) text[end] = c;
-        ++end;
-    }
-    constexpr void number(unsigned n) {
-        put(char('0' + n / 100 % 10));
-        put(char('0' + n / 10 % 10));
-        put(char('0' + n % 10));
-    }
-    // text, a three-digit number, and more text; returns the tail's offset
-    constexpr uint32_t add(std::string_view before, unsigned n, std::string_view after = {}) {
-        const uint32_t off = end;
-        for (char c : before) put(c);
-        number(n);
-        for (char c : after) put(c);
-        put('\0');
-        return off;
-    }
-};
 
 constexpr int command_size(int command) { return 1 + command * 7 % 12; }
 constexpr bool has_enum(int32_t pos) { return pos % 10 == 9; }
@@ -49,7 +25,10 @@ struct Sizes {
     uint32_t path_pool, enum_items, enum_pool;
 };
 
-constexpr Sizes layout(cmd_path_entry *entries, Pool &paths, cmd_enum_item *items, Pool &names) {
+// Writes the entries, the enumeration items and both pools, or with null
+// arrays and writers only counts them.
+constexpr Sizes layout(cmd_path_entry *entries, PoolWriter &paths, cmd_enum_item *items,
+                       PoolWriter &names) {
     uint32_t item = 1; // item 0 belongs to no list
     int32_t pos = 0;
     for (int command = 0; pos < entry_count; ++command) {
@@ -89,9 +68,7 @@ constexpr Sizes layout(cmd_path_entry *entries, Pool &paths, cmd_enum_item *item
             if (has_enum(pos)) {
                 e.enum_idx = item;
                 for (int32_t v = 0; v < 4; ++v, ++item) {
-                    const uint32_t off = names.end;
-                    for (const char *c = state_names[v]; *c; ++c) names.put(*c);
-                    names.put('\0');
+                    const uint32_t off = names.add(state_names[v]);
                     if (items) items[item] = {v, off};
                 }
                 ++item; // the list's terminator
@@ -103,7 +80,7 @@ constexpr Sizes layout(cmd_path_entry *entries, Pool &paths, cmd_enum_item *item
 }
 
 constexpr Sizes sizes = [] {
-    Pool paths{nullptr}, names{nullptr};
+    PoolWriter paths{nullptr}, names{nullptr};
     return layout(nullptr, paths, nullptr, names);
 }();
 
@@ -118,31 +95,22 @@ constexpr Unit routing = [] {
     Unit u;
     u.path_pool[0] = '^';
     u.enum_pool[0] = '^';
-    Pool paths{u.path_pool.data()}, names{u.enum_pool.data()};
+    PoolWriter paths{u.path_pool.data()}, names{u.enum_pool.data()};
     layout(u.entries.data(), paths, u.enum_table.data(), names);
     return u;
 }();
-
-constexpr cmd_foreign_ref no_foreign_index[] = {{0, 0, 0, 0}};
-constexpr cmd_path_entry empty_entries[] = {{}};
-constexpr char empty_path_pool[] = "^/dummy";
-constexpr cmd_enum_item empty_enum_table[] = {{0, 0}, {0, 0}};
-constexpr char empty_enum_pool[] = "^dummy";
 } // namespace
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item routing_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item idle_command_info_table[];
-constexpr cmd_info_item routing_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item idle_command_info_table[] = {{0, 0}};
+FIXTURE_INFO_TABLE(routing);
+FIXTURE_INFO_TABLE(idle);
 
 constexpr int32_t last_component_idx = 4;
 constexpr const char *component_idx_2_name[] = {"zero", "routing", "idle", "absent"};
 constexpr comp_info_def comp_info_table_def[] = {
-    {1, routing.entries.data(), routing_command_info_table, routing.path_pool.data(),
-     routing.enum_table.data(), routing.enum_pool.data(), no_foreign_index},
-    {2, empty_entries, idle_command_info_table, empty_path_pool, empty_enum_table,
-     empty_enum_pool, no_foreign_index},
-    {3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    fixture::unit(1, routing.entries.data(), routing_command_info_table, routing.path_pool.data(),
+                  {routing.enum_table.data(), routing.enum_pool.data()}),
+    fixture::empty_unit(2, idle_command_info_table),
+    fixture::absent_unit(3),
     {}};
 }

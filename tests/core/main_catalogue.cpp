@@ -17,13 +17,6 @@ constexpr uint32_t HEAD = CMD_ENTRY_HEAD;
 constexpr uint32_t MARK = CMD_ENTRY_MARK;
 constexpr uint32_t MODE = CMD_ENTRY_MODE;
 
-constexpr cmd_enum_item no_enum_table[] = {{0, 0}, {0, 0}};
-constexpr char no_enum_pool[] = "^dummy";
-constexpr cmd_foreign_ref no_foreign_index[] = {{0, 0, 0, 0}};
-
-constexpr cmd_path_entry snmp_entries[] = {{}};
-constexpr char snmp_pool[] = "^/dummy";
-
 constexpr char modes_pool[] = "^"
                               "@/configure/interface@/switchport\0"                      // 0
                               "/configure/interface/__XML__MODE_if-ethernet/switchport\0" // 1
@@ -125,33 +118,25 @@ constexpr fixture::FillerNames<component_count> filler_names;
 } // namespace
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item snmp_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item modes_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item lacp_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item stp_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item telemetry_command_info_table[];
-constexpr cmd_info_item snmp_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item modes_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item lacp_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item stp_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item telemetry_command_info_table[] = {{0, 0}};
+FIXTURE_INFO_TABLE(snmp);
+FIXTURE_INFO_TABLE(modes);
+FIXTURE_INFO_TABLE(lacp);
+FIXTURE_INFO_TABLE(stp);
+FIXTURE_INFO_TABLE(telemetry);
 }
 
 namespace {
-constexpr comp_info_def unit(int32_t num, const cmd_path_entry *entries, const cmd_info_item *info,
-                             const char *pool) {
-    return {num, entries, info, pool, no_enum_table, no_enum_pool, no_foreign_index};
-}
+using fixture::unit;
 
 constexpr comp_info_def descriptor(int index) {
     switch (index) {
-    case 1: return unit(2, snmp_entries, snmp_command_info_table, snmp_pool);
+    case 1: return fixture::empty_unit(2, snmp_command_info_table);
     case 2: return unit(3, modes_entries, modes_command_info_table, modes_pool);
     case 3: return unit(4, lacp_entries, lacp_command_info_table, lacp_pool);
     case 4: return unit(5, stp_entries, stp_command_info_table, stp_pool);
     case 299: return unit(300, telemetry_entries, telemetry_command_info_table, telemetry_pool);
     case component_count: return {};
-    default: return {index + 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    default: return fixture::absent_unit(index + 1);
     }
 }
 

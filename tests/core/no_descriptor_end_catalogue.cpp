@@ -9,7 +9,7 @@ constexpr fixture::FillerNames<component_count + 1> names;
 
 constexpr comp_info_def descriptor(int index) {
     if (index == component_count) return {};
-    return {index + 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return fixture::absent_unit(index + 1);
 }
 constexpr const char *name(int number) { return number == 0 ? "zero" : names.name(number); }
 } // namespace

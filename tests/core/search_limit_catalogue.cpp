@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cmd_paths.h"
+#include "fixture_tables.h"
 
 namespace {
 constexpr int entry_count = 10003;
@@ -47,20 +48,14 @@ constexpr auto make_entries() {
     return t;
 }
 constexpr auto entries = make_entries();
-
-constexpr cmd_enum_item no_enum_table[] = {{0, 0}, {0, 0}};
-constexpr char no_enum_pool[] = "^dummy";
-constexpr cmd_foreign_ref no_foreign_index[] = {{0, 0, 0, 0}};
 } // namespace
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item counters_command_info_table[];
-constexpr cmd_info_item counters_command_info_table[] = {{0, 0}};
+FIXTURE_INFO_TABLE(counters);
 
 constexpr int32_t last_component_idx = 2;
 constexpr const char *component_idx_2_name[] = {"zero", "counters"};
 constexpr comp_info_def comp_info_table_def[] = {
-    {1, entries.data(), counters_command_info_table, pool.data(), no_enum_table, no_enum_pool,
-     no_foreign_index},
+    fixture::unit(1, entries.data(), counters_command_info_table, pool.data()),
     {}};
 }

@@ -1,6 +1,7 @@
 // One unit whose entry table the test extends at run time, to see when the
 // tables are measured. It has room for five entries and starts with two.
 #include "cmd_paths.h"
+#include "fixture_tables.h"
 
 namespace fixture {
 constinit cmd_path_entry growing_entries[6] = {
@@ -11,19 +12,14 @@ constinit cmd_path_entry growing_entries[6] = {
 
 namespace {
 constexpr char pool[] = "^/@/show/ab\0/@/show/cd";
-constexpr cmd_enum_item no_enum_table[] = {{0, 0}, {0, 0}};
-constexpr char no_enum_pool[] = "^dummy";
-constexpr cmd_foreign_ref no_foreign_index[] = {{0, 0, 0, 0}};
 } // namespace
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item growing_command_info_table[];
-constexpr cmd_info_item growing_command_info_table[] = {{0, 0}};
+FIXTURE_INFO_TABLE(growing);
 
 constexpr int32_t last_component_idx = 2;
 constexpr const char *component_idx_2_name[] = {"zero", "growing"};
 constexpr comp_info_def comp_info_table_def[] = {
-    {1, fixture::growing_entries, growing_command_info_table, pool, no_enum_table, no_enum_pool,
-     no_foreign_index},
+    fixture::unit(1, fixture::growing_entries, growing_command_info_table, pool),
     {}};
 }

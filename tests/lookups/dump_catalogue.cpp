@@ -3,15 +3,9 @@
 // command with two output fields, one of them foreign, and a global
 // configuration command with yes and no paths) and one more small unit.
 #include "cmd_paths.h"
+#include "fixture_tables.h"
 
 namespace {
-constexpr cmd_enum_item no_enum_table[] = {{0, 0}, {0, 0}};
-constexpr char no_enum_pool[] = "^dummy";
-constexpr cmd_foreign_ref no_foreign_index[] = {{0, 0, 0, 0}};
-
-constexpr cmd_path_entry empty_entries[] = {{}};
-constexpr char empty_path_pool[] = "^/dummy";
-
 // entry_num, attr, cid, cli path_ref, enum_idx, flags, yes, no and readonly path_refs
 constexpr cmd_path_entry lacp_entries[] = {
     {1, 0x11030001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 51, 0, 0, 152, 0, 0, 0, 0, 0},
@@ -48,22 +42,17 @@ constexpr char other_path_pool[] = "^/@/show/other\0/show/other";
 } // namespace
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item empty_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item lacp_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item other_command_info_table[];
-constexpr cmd_info_item empty_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item lacp_command_info_table[] = {{2, 1}, {4, 3}, {0, 0}};
-constexpr cmd_info_item other_command_info_table[] = {{0, 0}};
+FIXTURE_INFO_TABLE(empty);
+FIXTURE_INFO_TABLE(lacp, {2, 1}, {4, 3});
+FIXTURE_INFO_TABLE(other);
 
 constexpr int32_t last_component_idx = 5;
 constexpr const char *component_idx_2_name[] = {"zero", "absent", "empty", "lacp", "other"};
 constexpr comp_info_def comp_info_table_def[] = {
-    {1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {2, empty_entries, empty_command_info_table, empty_path_pool, no_enum_table, no_enum_pool,
-     no_foreign_index},
-    {3, lacp_entries, lacp_command_info_table, lacp_path_pool, no_enum_table, no_enum_pool,
-     lacp_foreign_index},
-    {4, other_entries, other_command_info_table, other_path_pool, no_enum_table, no_enum_pool,
-     no_foreign_index},
+    fixture::absent_unit(1),
+    fixture::empty_unit(2, empty_command_info_table),
+    fixture::unit(3, lacp_entries, lacp_command_info_table, lacp_path_pool,
+                  {.foreign_index = lacp_foreign_index}),
+    fixture::unit(4, other_entries, other_command_info_table, other_path_pool),
     {}};
 }

@@ -6,15 +6,9 @@
 // another command's field names differently. The relay unit's ids carry
 // component byte 0xFF, as those of units numbered above 254 do.
 #include "cmd_paths.h"
+#include "fixture_tables.h"
 
 namespace {
-constexpr cmd_enum_item no_enum_table[] = {{0, 0}, {0, 0}};
-constexpr char no_enum_pool[] = "^dummy";
-constexpr cmd_foreign_ref no_foreign_index[] = {{0, 0, 0, 0}};
-
-constexpr cmd_path_entry empty_entries[] = {{}};
-constexpr char empty_path_pool[] = "^/dummy";
-
 constexpr cmd_path_entry clock_entries[] = {
     {1, 0x11030001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {}};
@@ -85,27 +79,21 @@ constexpr char relay_enum_pool[] = "^off\0on";
 } // namespace
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item empty_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item clock_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item serial_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item relay_command_info_table[];
-constexpr cmd_info_item empty_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item clock_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item serial_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item relay_command_info_table[] = {{0, 0}};
+FIXTURE_INFO_TABLE(empty);
+FIXTURE_INFO_TABLE(clock);
+FIXTURE_INFO_TABLE(serial);
+FIXTURE_INFO_TABLE(relay);
 
 constexpr int32_t last_component_idx = 6;
 constexpr const char *component_idx_2_name[] = {"zero",   "absent", "empty",
                                                 "clock",  "serial", "relay"};
 constexpr comp_info_def comp_info_table_def[] = {
-    {1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {2, empty_entries, empty_command_info_table, empty_path_pool, no_enum_table, no_enum_pool,
-     no_foreign_index},
-    {3, clock_entries, clock_command_info_table, clock_path_pool, no_enum_table, no_enum_pool,
-     no_foreign_index},
-    {4, serial_entries, serial_command_info_table, serial_path_pool, serial_enum_table,
-     serial_enum_pool, no_foreign_index},
-    {5, relay_entries, relay_command_info_table, relay_path_pool, relay_enum_table,
-     relay_enum_pool, no_foreign_index},
+    fixture::absent_unit(1),
+    fixture::empty_unit(2, empty_command_info_table),
+    fixture::unit(3, clock_entries, clock_command_info_table, clock_path_pool),
+    fixture::unit(4, serial_entries, serial_command_info_table, serial_path_pool,
+                  {serial_enum_table, serial_enum_pool}),
+    fixture::unit(5, relay_entries, relay_command_info_table, relay_path_pool,
+                  {relay_enum_table, relay_enum_pool}),
     {}};
 }

@@ -9,15 +9,13 @@
 // first entry is not a head entry. wide: commands of 256, 257 and 256
 // entries. many: 501 commands of one entry each.
 #include "cmd_paths.h"
+#include "fixture_tables.h"
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 namespace {
-constexpr cmd_enum_item no_enum_table[] = {{0, 0}, {0, 0}};
-constexpr char no_enum_pool[] = "^dummy";
-constexpr cmd_foreign_ref no_foreign_index[] = {{0, 0, 0, 0}};
+using fixture::PoolWriter;
 
 // entry_num, attr, cid, cli path_ref, enum_idx, flags, yes, no and readonly path_refs
 constexpr cmd_path_entry ifstats_entries[] = {
@@ -80,29 +78,8 @@ constexpr cmd_path_entry headless_entries[] = {
     {}};
 constexpr char headless_path_pool[] = "^/@/show/orphan";
 
-// The generated units: tails are written into the pool by Tails, which
-// only counts while its pool is null, so one layout function sizes the
-// pool and then fills it.
-struct Tails {
-    char *pool;
-    uint32_t end = 1;
-
-    constexpr void put(char c) {
-        if (pool) pool[end] = c;
-        ++end;
-    }
-    // Appends text and a three-digit number; returns the tail's offset.
-    constexpr uint32_t add(std::string_view text, unsigned number) {
-        const uint32_t off = end;
-        for (char c : text) put(c);
-        put(char('0' + number / 100 % 10));
-        put(char('0' + number / 10 % 10));
-        put(char('0' + number % 10));
-        put('\0');
-        return off;
-    }
-};
-
+// The generated units: one layout function writes the tails with a
+// PoolWriter, first to size the pool and then to fill it.
 template <std::size_t Entries, std::size_t PoolSize>
 struct Unit {
     std::array<cmd_path_entry, Entries + 1> entries{};
@@ -112,13 +89,13 @@ struct Unit {
 template <std::size_t Entries, auto Layout>
 constexpr auto build_unit() {
     constexpr std::size_t pool_size = [] {
-        Tails count{nullptr};
+        PoolWriter count{nullptr};
         Layout(count, nullptr);
         return count.end;
     }();
     Unit<Entries, pool_size> unit;
     unit.pool[0] = '^';
-    Tails tails{unit.pool.data()};
+    PoolWriter tails{unit.pool.data()};
     Layout(tails, unit.entries.data());
     return unit;
 }
@@ -139,7 +116,7 @@ constexpr void set_entry(cmd_path_entry *entries, int32_t pos, uint32_t attr, in
 // wide: "/@/show/wide/cN" heads and "/__readonly__/fK" fields at depth 4;
 // the last field of each command is its key.
 constexpr int wide_sizes[] = {256, 257, 256};
-constexpr void wide_layout(Tails &tails, cmd_path_entry *entries) {
+constexpr void wide_layout(PoolWriter &tails, cmd_path_entry *entries) {
     int32_t pos = 0;
     for (unsigned c = 0; c < 3; ++c) {
         const int32_t head = pos;
@@ -158,7 +135,7 @@ constexpr void wide_layout(Tails &tails, cmd_path_entry *entries) {
 constexpr auto wide = build_unit<256 + 257 + 256, wide_layout>();
 
 // many: "/@/show/many/cN", the heads after the first at depth 3.
-constexpr void many_layout(Tails &tails, cmd_path_entry *entries) {
+constexpr void many_layout(PoolWriter &tails, cmd_path_entry *entries) {
     set_entry(entries, 0, 0x11050001, 2, {tails.add("/@/show/many/c", 0), 0, 0}, CMD_ENTRY_HEAD);
     for (int32_t pos = 1; pos < 501; ++pos)
         set_entry(entries, pos, 0x11050000u | uint32_t(pos + 1), 2 * pos + 2,
@@ -168,31 +145,22 @@ constexpr auto many = build_unit<501, many_layout>();
 } // namespace
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item ifstats_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item relay_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item headless_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item wide_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item many_command_info_table[];
-constexpr cmd_info_item ifstats_command_info_table[] = {{6, 1}, {0, 0}};
-constexpr cmd_info_item relay_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item headless_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item wide_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item many_command_info_table[] = {{0, 0}};
+FIXTURE_INFO_TABLE(ifstats, {6, 1});
+FIXTURE_INFO_TABLE(relay);
+FIXTURE_INFO_TABLE(headless);
+FIXTURE_INFO_TABLE(wide);
+FIXTURE_INFO_TABLE(many);
 
 constexpr int32_t last_component_idx = 7;
 constexpr const char *component_idx_2_name[] = {"zero", "ifstats", "relay", "headless",
                                                 "wide", "many",    "absent"};
 constexpr comp_info_def comp_info_table_def[] = {
-    {1, ifstats_entries, ifstats_command_info_table, ifstats_path_pool, no_enum_table,
-     no_enum_pool, ifstats_foreign_index},
-    {2, relay_entries, relay_command_info_table, relay_path_pool, no_enum_table, no_enum_pool,
-     no_foreign_index},
-    {3, headless_entries, headless_command_info_table, headless_path_pool, no_enum_table,
-     no_enum_pool, no_foreign_index},
-    {4, wide.entries.data(), wide_command_info_table, wide.pool.data(), no_enum_table,
-     no_enum_pool, no_foreign_index},
-    {5, many.entries.data(), many_command_info_table, many.pool.data(), no_enum_table,
-     no_enum_pool, no_foreign_index},
-    {6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    fixture::unit(1, ifstats_entries, ifstats_command_info_table, ifstats_path_pool,
+                  {.foreign_index = ifstats_foreign_index}),
+    fixture::unit(2, relay_entries, relay_command_info_table, relay_path_pool),
+    fixture::unit(3, headless_entries, headless_command_info_table, headless_path_pool),
+    fixture::unit(4, wide.entries.data(), wide_command_info_table, wide.pool.data()),
+    fixture::unit(5, many.entries.data(), many_command_info_table, many.pool.data()),
+    fixture::absent_unit(6),
     {}};
 }

@@ -7,6 +7,7 @@
 // the checker finds nothing; built with CMDPATHS_FIXTURE_BROKEN, entry 3 of
 // delta carries a wrong entry number.
 #include "cmd_paths.h"
+#include "fixture_tables.h"
 
 namespace {
 
@@ -14,13 +15,8 @@ constexpr uint32_t key = 0x0001;  // CMD_ENTRY_KEY nibble 1
 constexpr uint32_t mark = 0x0010; // CMD_ENTRY_MARK nibble 1
 constexpr uint32_t head = 0x0100; // CMD_ENTRY_HEAD nibble 1
 
-// No two units share an object, so each has its own empty arrays.
-// beta: an empty unit with the "dummy" placeholders.
-constexpr cmd_enum_item beta_enum_table[] = {{0, 0}, {0, 0}};
-constexpr char beta_enum_pool[] = "^dummy";
-constexpr cmd_path_entry beta_entries[] = {{}};
-constexpr char beta_path_pool[] = "^/dummy";
-constexpr cmd_foreign_ref beta_foreign_index[] = {{0, 0, 0, 0}};
+// No two units share an object: beta, an empty unit, takes the shared
+// "dummy" placeholders, and every other unit has arrays of its own.
 // gamma: an empty unit with the bare markers.
 constexpr cmd_enum_item gamma_enum_table[] = {{0, 0}};
 constexpr char gamma_enum_pool[] = "^";
@@ -118,14 +114,10 @@ constexpr const char *name(int number) { return names.text[number]; }
 } // namespace
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item beta_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item gamma_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item delta_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item omega_command_info_table[];
-constexpr cmd_info_item beta_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item gamma_command_info_table[] = {{0, 0}};
-constexpr cmd_info_item delta_command_info_table[] = {{2, 1}, {0, 0}};
-constexpr cmd_info_item omega_command_info_table[] = {{0, 0}};
+FIXTURE_INFO_TABLE(beta);
+FIXTURE_INFO_TABLE(gamma);
+FIXTURE_INFO_TABLE(delta, {2, 1});
+FIXTURE_INFO_TABLE(omega);
 }
 
 namespace {
@@ -135,19 +127,18 @@ constexpr comp_info_def descriptor(int index)
     int32_t number = index + 1;
     switch (number) {
     case 2:
-        return {number, beta_entries, beta_command_info_table, beta_path_pool, beta_enum_table,
-                beta_enum_pool, beta_foreign_index};
+        return fixture::empty_unit(number, beta_command_info_table);
     case 3:
-        return {number, gamma_entries, gamma_command_info_table, gamma_path_pool,
-                gamma_enum_table, gamma_enum_pool, gamma_foreign_index};
+        return fixture::unit(number, gamma_entries, gamma_command_info_table, gamma_path_pool,
+                             {gamma_enum_table, gamma_enum_pool, gamma_foreign_index});
     case 4:
-        return {number, delta_entries, delta_command_info_table, delta_path_pool,
-                delta_enum_table, delta_enum_pool, delta_foreign_index};
+        return fixture::unit(number, delta_entries, delta_command_info_table, delta_path_pool,
+                             {delta_enum_table, delta_enum_pool, delta_foreign_index});
     case component_count:
-        return {number, omega_entries, omega_command_info_table, omega_path_pool,
-                omega_enum_table, omega_enum_pool, omega_foreign_index};
+        return fixture::unit(number, omega_entries, omega_command_info_table, omega_path_pool,
+                             {omega_enum_table, omega_enum_pool, omega_foreign_index});
     default:
-        return {number, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        return fixture::absent_unit(number);
     }
 }
 
