@@ -494,12 +494,18 @@ TEST(CommandLine, ListOutputsNamesEveryFileInNumberOrder)
 const std::string two_units = "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, bb, unit]\n";
 const std::string unit_bb = "unit: bb\ncommands:\n  - cid: 2\n    entries: [{attr: 1, type: 1, cli: /b@}]\n";
 
+// The registry of aa and bb, aa with one command of the entry given, and bb.
+void write_two_units(const Scratch &s, const std::string &aa_entry)
+{
+    s.write("registry.yaml", two_units);
+    s.write("aa.yaml", unit_aa(entry + aa_entry));
+    s.write("bb.yaml", unit_bb);
+}
+
 TEST(Output, IsByteIdenticalForTheSameDefinitions)
 {
     Scratch s;
-    s.write("registry.yaml", two_units);
-    s.write("aa.yaml", unit_aa(entry + "{foreign: 1, type: 2, cli: /a@/x, enum: {1: one}}\n"));
-    s.write("bb.yaml", unit_bb);
+    write_two_units(s, "{foreign: 1, type: 2, cli: /a@/x, enum: {1: one}}\n");
     ASSERT_EQ(s.run({"cat", "first"}).status, 0);
     ASSERT_EQ(s.run({"cat", "second"}).status, 0);
     const auto first = s.outputs("first");
@@ -510,9 +516,7 @@ TEST(Output, IsByteIdenticalForTheSameDefinitions)
 TEST(Output, LeavesUnchangedFilesAlone)
 {
     Scratch s;
-    s.write("registry.yaml", two_units);
-    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
-    s.write("bb.yaml", unit_bb);
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
     ASSERT_EQ(s.generate().status, 0);
     const auto out = s.root() / "out";
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
@@ -529,9 +533,7 @@ TEST(Output, LeavesUnchangedFilesAlone)
 TEST(Output, StaysAsItWasWhenARunFails)
 {
     Scratch s;
-    s.write("registry.yaml", two_units);
-    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
-    s.write("bb.yaml", unit_bb);
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
     ASSERT_EQ(s.generate().status, 0);
     const auto before = s.outputs();
     // bb gains a good command, aa a bad one: neither file changes.

@@ -8,6 +8,7 @@
 # library's own .init_array always holds the C runtime's entry.
 #   cmake -DREADELF=<readelf> -DOBJECTS=<a.o|b.o|...> -P check_constructors.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/listing.cmake)
 string(REPLACE "|" ";" objects "${OBJECTS}")
 list(LENGTH objects count)
 if(count EQUAL 0)
@@ -16,11 +17,7 @@ endif()
 
 set(problems "")
 foreach(object IN LISTS objects)
-  execute_process(COMMAND ${READELF} -SW ${object} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${READELF} failed on ${object}")
-  endif()
-  string(REPLACE "\n" ";" lines "${listing}")
+  read_listing(lines ${READELF} -SW ${object})
   foreach(line IN LISTS lines)
     if(NOT line MATCHES "\\[ *[0-9]+\\] +(\\.(init_array|ctors|preinit_array)[^ ]*)")
       continue()

@@ -4,6 +4,7 @@
 # tables are data.
 #   cmake -DNM=<nm> -DLIBRARY=<libcmdpaths.so> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/listing.cmake)
 set(functions
     find_comp_index_from_name find_comp_name_from_index cmd_paths_table_sizing
     cmd_paths_check_bounds cmd_find_attr cmd_path_complete cmd_xmlpath_get cmd_yesPath_get
@@ -12,16 +13,11 @@ set(functions
 set(tables comp_info_table_def component_idx_2_name last_component_idx cmd_comp_index
     cmd_exact_path_found)
 
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
-                OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
-endif()
+read_listing(lines ${NM} -D --defined-only ${LIBRARY})
 
 set(problems "")
 set(seen "")
 set(info_tables 0)
-string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
   if(NOT line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) ([^ @]+)")
     continue()

@@ -23,16 +23,31 @@ std::string dump(int32_t comp_num, int32_t mode) {
     return out.text();
 }
 
-constexpr const char *yes_port_pri =
-    "/configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/port-priority/port-pri/"
-    "__XML__PARAM_value";
-constexpr const char *no_port_pri =
-    "/configure/interface/ethernet/__XML__MODE_if-ethernet/no/lacp/port-priority/port-pri/"
-    "__XML__PARAM_value";
 constexpr const char *yes_prio =
     "/configure/__XML__MODE__exec_configure/lacp/system-priority/prio/__XML__PARAM_value";
 constexpr const char *no_prio =
     "/configure/__XML__MODE__exec_configure/no/lacp/system-priority/prio/__XML__PARAM_value";
+
+// The lines of the yes listing (kind digit 0) and of the no listing (kind
+// digit 1), by entry position; entries 2 to 5 have no no path.
+const std::string yes1 =
+    "   1    1 0x11030001    2 0 /configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/"
+    "port-priority/port-pri/__XML__PARAM_value\n";
+const std::string no1 =
+    "   1    1 0x11030001    2 1 /configure/interface/ethernet/__XML__MODE_if-ethernet/no/lacp/"
+    "port-priority/port-pri/__XML__PARAM_value\n";
+const std::string yes2 = "  -2 1004 0x110383ec    2 0 "
+                         "/configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/"
+                         "port-priority/port-pri\n";
+const std::string yes3 = "   3    3 0x11030003    4 0 /show/lacp/counters\n";
+const std::string yes4 = "   4    4 0x15030004    4 0 /show/lacp/counters/"
+                         "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/"
+                         "TABLE_counters/ROW_counters/rx\n";
+const std::string yes5 = "  -5    5 0x15038005    4 0 /show/lacp/counters/"
+                         "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/"
+                         "TABLE_counters/ROW_counters/tx\n";
+const std::string yes6 = std::string("   6    6 0x11030006    6 0 ") + yes_prio + "\n";
+const std::string no6 = std::string("   6    6 0x11030006    6 1 ") + no_prio + "\n";
 
 TEST(TableDump, CliListing) {
     EXPECT_EQ(dump(lacp, 0),
@@ -44,44 +59,16 @@ TEST(TableDump, CliListing) {
               "   6    6 0x11030006    6 /configure@/lacp/system-priority/prio\n");
 }
 
+// Mode 1 gives an entry's no line right after its yes line.
 TEST(TableDump, YesAndNoListing) {
-    const std::string expected =
-        std::string("   1    1 0x11030001    2 0 ") + yes_port_pri + "\n" +
-        "   1    1 0x11030001    2 1 " + no_port_pri + "\n" +
-        "  -2 1004 0x110383ec    2 0 "
-        "/configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/port-priority/port-pri\n"
-        "   3    3 0x11030003    4 0 /show/lacp/counters\n"
-        "   4    4 0x15030004    4 0 /show/lacp/counters/"
-        "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/"
-        "ROW_counters/rx\n"
-        "  -5    5 0x15038005    4 0 /show/lacp/counters/"
-        "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/"
-        "ROW_counters/tx\n" +
-        "   6    6 0x11030006    6 0 " + yes_prio + "\n" +
-        "   6    6 0x11030006    6 1 " + no_prio + "\n";
-    EXPECT_EQ(dump(lacp, 1), expected);
+    EXPECT_EQ(dump(lacp, 1), yes1 + no1 + yes2 + yes3 + yes4 + yes5 + yes6 + no6);
 }
 
 TEST(TableDump, YesListing) {
-    const std::string expected =
-        std::string("   1    1 0x11030001    2 0 ") + yes_port_pri + "\n" +
-        "  -2 1004 0x110383ec    2 0 "
-        "/configure/interface/ethernet/__XML__MODE_if-ethernet/lacp/port-priority/port-pri\n"
-        "   3    3 0x11030003    4 0 /show/lacp/counters\n"
-        "   4    4 0x15030004    4 0 /show/lacp/counters/"
-        "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/"
-        "ROW_counters/rx\n"
-        "  -5    5 0x15038005    4 0 /show/lacp/counters/"
-        "__XML__OPT_Cmd_show_lacp_counters___readonly__/__readonly__/TABLE_counters/"
-        "ROW_counters/tx\n" +
-        "   6    6 0x11030006    6 0 " + yes_prio + "\n";
-    EXPECT_EQ(dump(lacp, 2), expected);
+    EXPECT_EQ(dump(lacp, 2), yes1 + yes2 + yes3 + yes4 + yes5 + yes6);
 }
 
-TEST(TableDump, NoListing) {
-    EXPECT_EQ(dump(lacp, 3), std::string("   1    1 0x11030001    2 1 ") + no_port_pri + "\n" +
-                                 "   6    6 0x11030006    6 1 " + no_prio + "\n");
-}
+TEST(TableDump, NoListing) { EXPECT_EQ(dump(lacp, 3), no1 + no6); }
 
 TEST(TableDump, ReadonlyListingCarriesKindDigitZero) {
     EXPECT_EQ(dump(lacp, 4),

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,19 @@ void release(cmd_sr_cmd *list) {
     std::memset(list, 0, CMD_SR_MAX_COMMANDS * sizeof(cmd_sr_cmd));
 }
 
+// What one call returned, and the out word it left.
 struct Added {
     int32_t result;
     int32_t out;
+
+    bool operator==(const Added &) const = default;
+    friend std::ostream &operator<<(std::ostream &os, const Added &a) {
+        return os << "result " << a.result << ", out " << a.out;
+    }
 };
+// A value taken with the out word given, and a value refused.
+constexpr Added added(int32_t out) { return {0, out}; }
+constexpr Added not_added{-1, 0};
 
 class Records : public testing::Test {
 protected:
@@ -116,9 +126,7 @@ protected:
 };
 
 TEST_F(Records, FirstCommandOpensRecordZeroWithItsKeyCount) {
-    const Added a = add(counters_module, 7);
-    EXPECT_EQ(a.result, 0);
-    EXPECT_EQ(a.out, 2);
+    EXPECT_EQ(add(counters_module, 7), added(2));
     const cmd_sr_cmd &rec = list[0];
     EXPECT_EQ(rec.head_attr, counters);
     EXPECT_EQ(rec.attr_count, 4);
@@ -133,9 +141,7 @@ TEST_F(Records, FirstCommandOpensRecordZeroWithItsKeyCount) {
 }
 
 TEST_F(Records, FirstCommandWithoutKeysGivesOutZero) {
-    const Added a = add(brief_state, 1);
-    EXPECT_EQ(a.result, 0);
-    EXPECT_EQ(a.out, 0);
+    EXPECT_EQ(add(brief_state, 1), added(0));
     EXPECT_EQ(list[0].head_attr, brief);
     EXPECT_EQ(list[0].attr_count, 2);
     EXPECT_EQ(list[0].key_ref, 0u);
@@ -160,9 +166,7 @@ TEST_F(Records, LaterValuesJoinTheirRecord) {
         {counters, 5, 0},   // the head attribute itself
     };
     for (const Case &c : cases) {
-        const Added a = add(c.attr, c.value);
-        EXPECT_EQ(a.result, 0);
-        EXPECT_EQ(a.out, 0);
+        EXPECT_EQ(add(c.attr, c.value), added(0));
         expect_value(list[0], c.slot, c.attr, c.value);
     }
     expect_value(list[0], 1, 0, 0);
@@ -174,13 +178,9 @@ TEST_F(Records, LaterValuesJoinTheirRecord) {
 
 TEST_F(Records, FurtherCommandsOpenRecordsWithOutMinusOne) {
     EXPECT_EQ(add(brief_state, 1).out, 0);
-    const Added second = add(counters_interface, 2); // two keys, but not the first record
-    EXPECT_EQ(second.result, 0);
-    EXPECT_EQ(second.out, -1);
+    EXPECT_EQ(add(counters_interface, 2), added(-1)); // two keys, but not the first record
     EXPECT_EQ(list[1].head_attr, counters);
-    const Added third = add(clock_time, 3);
-    EXPECT_EQ(third.result, 0);
-    EXPECT_EQ(third.out, -1);
+    EXPECT_EQ(add(clock_time, 3), added(-1));
     EXPECT_EQ(add(brief, 4).out, 0);
 
     // show clock ends the table: collected up to the terminator entry
@@ -196,9 +196,7 @@ TEST_F(Records, FurtherCommandsOpenRecordsWithOutMinusOne) {
 }
 
 TEST_F(Records, ModeEntryAndForeignKey) {
-    const Added a = add(vrf_rd, 3);
-    EXPECT_EQ(a.result, 0);
-    EXPECT_EQ(a.out, 2);
+    EXPECT_EQ(add(vrf_rd, 3), added(2));
     EXPECT_EQ(list[0].head_attr, vrf_context);
     EXPECT_EQ(list[0].mode, 1);
     EXPECT_EQ(list[0].key_ref, 0x00010009u); // the foreign entry's positive number
@@ -317,9 +315,7 @@ TEST_F(Records, RepeatedAttributeGoesToCommandZero) {
 
 TEST_F(Records, ComponentByteFFTakesTheHostsComponent) {
     cmd_comp_index = 2;
-    const Added a = add(0x11ff0002, 6);
-    EXPECT_EQ(a.result, 0);
-    EXPECT_EQ(a.out, 1);
+    EXPECT_EQ(add(0x11ff0002, 6), added(1));
     EXPECT_EQ(list[0].head_attr, 0x11ff0001u);
     EXPECT_EQ(list[0].key_ref, 0x00020002u);
     expect_slots(list[0], {"/@/show/relay", "/@/show/relay/__readonly__/peer"}, {0, 0});
@@ -327,9 +323,7 @@ TEST_F(Records, ComponentByteFFTakesTheHostsComponent) {
 
 TEST_F(Records, ListHoldsFiveHundredCommands) {
     for (uint32_t c = 0; c < CMD_SR_MAX_COMMANDS; ++c) {
-        const Added a = add(many_attr(c), c);
-        ASSERT_EQ(a.result, 0) << "command " << c;
-        ASSERT_EQ(a.out, c == 0 ? 0 : -1) << "command " << c;
+        ASSERT_EQ(add(many_attr(c), c), added(c == 0 ? 0 : -1)) << "command " << c;
     }
     EXPECT_STREQ(list[499].attrs[0].path, "/@/show/many/c499");
     const std::vector<cmd_sr_cmd> records = list;
@@ -343,26 +337,20 @@ TEST_F(Records, ListHoldsFiveHundredCommands) {
     }
     EXPECT_EQ(std::memcmp(list.data(), records.data(), records.size() * sizeof(cmd_sr_cmd)), 0);
 
-    const Added again = add(many_attr(250), 77);
-    EXPECT_EQ(again.result, 0);
-    EXPECT_EQ(again.out, 0);
+    EXPECT_EQ(add(many_attr(250), 77), added(0));
     expect_value(list[250], 0, many_attr(250), 77);
 }
 
 TEST_F(Records, RecordHoldsTwoHundredFiftySixSlots) {
     // 256 entries followed by the next command's head entry
-    const Added first = add(wide_attr(255), 1);
-    EXPECT_EQ(first.result, 0);
-    EXPECT_EQ(first.out, 1);
+    EXPECT_EQ(add(wide_attr(255), 1), added(1));
     EXPECT_EQ(list[0].attr_count, 256);
     EXPECT_EQ(list[0].key_ref, 0x00040100u);
     EXPECT_STREQ(list[0].attrs[255].path, "/@/show/wide/c000/__readonly__/f255");
     expect_value(list[0], 255, wide_attr(255), 1);
 
     // 256 entries that end the table
-    const Added last = add(wide_attr(513, true), 2);
-    EXPECT_EQ(last.result, 0);
-    EXPECT_EQ(last.out, -1);
+    EXPECT_EQ(add(wide_attr(513, true), 2), added(-1));
     EXPECT_EQ(list[1].attr_count, 256);
     EXPECT_STREQ(list[1].attrs[0].path, "/@/show/wide/c002");
     EXPECT_STREQ(list[1].attrs[255].path, "/@/show/wide/c002/__readonly__/f255");
@@ -376,8 +364,7 @@ TEST_F(Records, SlotArrayAllocationFailureRefusesTheValue) {
     StdoutCapture capture;
     const Added a = add(counters_module, 7);
     cmdpaths_test::fail_allocations(0);
-    EXPECT_EQ(a.result, -1);
-    EXPECT_EQ(a.out, 0);
+    EXPECT_EQ(a, not_added);
     EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(std::memcmp(list.data(), records.data(), records.size() * sizeof(cmd_sr_cmd)), 0);
     EXPECT_EQ(add(counters_module, 7).out, -1);
@@ -392,13 +379,10 @@ TEST_F(Records, PathCopyFailureRefusesTheValue) {
         cmdpaths_test::fail_allocations(1, 1 + copies_made); // the slot array, then the copies
         const Added a = add(counters_rx, 5);
         cmdpaths_test::fail_allocations(0);
-        EXPECT_EQ(a.result, -1) << copies_made;
-        EXPECT_EQ(a.out, 0) << copies_made;
+        EXPECT_EQ(a, not_added) << copies_made;
         EXPECT_TRUE(is_free(list[0])) << copies_made;
     }
-    const Added a = add(counters_rx, 5);
-    EXPECT_EQ(a.result, 0);
-    EXPECT_EQ(a.out, 2);
+    EXPECT_EQ(add(counters_rx, 5), added(2));
     EXPECT_EQ(list[0].attr_count, int32_t(all.size()));
     expect_value(list[0], 3, counters_rx, 5);
 }

@@ -69,6 +69,27 @@ std::string_view name_of(int32_t number)
     return component(number).name;
 }
 
+// Every component of the catalogue, in number order.
+std::vector<Component> all_components()
+{
+    std::vector<Component> all;
+    for (std::size_t i = 0; i < descriptors().size(); ++i)
+        all.push_back(component(static_cast<int32_t>(i + 1)));
+    return all;
+}
+
+// One member of the JSON object being written.
+void member(JsonWriter &json, std::string_view key, int64_t value)
+{
+    json.key(key);
+    json.number(value);
+}
+void member(JsonWriter &json, std::string_view key, std::string_view value)
+{
+    json.key(key);
+    json.string(value);
+}
+
 // Stores --comp in cmd_comp_index. An id with component byte 0xFF resolves
 // through cmd_comp_index, which holds 0 (no component) unless --comp is given.
 void apply_comp_option(const Arguments &args, uint32_t attr)
@@ -84,24 +105,17 @@ void apply_comp_option(const Arguments &args, uint32_t attr)
 
 int run_components(const Arguments &args, std::string &out)
 {
-    std::vector<Component> all;
-    for (std::size_t i = 0; i < descriptors().size(); ++i)
-        all.push_back(component(static_cast<int32_t>(i + 1)));
+    const std::vector<Component> all = all_components();
     if (args.flag("json")) {
         JsonWriter json(out);
         json.begin_array();
         for (const Component &c : all) {
             json.begin_object();
-            json.key("number");
-            json.number(c.number);
-            json.key("name");
-            json.string(c.name);
-            json.key("kind");
-            json.string(table_kind_name(c.kind()));
-            json.key("entries");
-            json.number(static_cast<int64_t>(c.entries().size()));
-            json.key("commands");
-            json.number(c.command_count());
+            member(json, "number", c.number);
+            member(json, "name", c.name);
+            member(json, "kind", table_kind_name(c.kind()));
+            member(json, "entries", static_cast<int64_t>(c.entries().size()));
+            member(json, "commands", c.command_count());
             json.end_object();
         }
         json.end_array();
@@ -169,20 +183,13 @@ int run_path(const Arguments &args, std::string &out)
     if (args.flag("json")) {
         JsonWriter json(out);
         json.begin_object();
-        json.key("component");
-        json.number(number);
-        json.key("name");
-        json.string(name);
-        json.key("cid");
-        json.number(cid);
-        json.key("attr");
-        json.number(attr);
-        json.key("kind");
-        json.string(path_kind_name(kind));
-        json.key("path");
-        json.string(path);
-        json.key("key");
-        json.number(key);
+        member(json, "component", number);
+        member(json, "name", name);
+        member(json, "cid", cid);
+        member(json, "attr", attr);
+        member(json, "kind", path_kind_name(kind));
+        member(json, "path", path);
+        member(json, "key", key);
         json.key("exact");
         json.boolean(exact);
         json.end_object();
@@ -258,8 +265,7 @@ int run_find(const Arguments &args, std::string &out)
     };
     std::vector<Match> matches;
     PathExpander expander;
-    for (std::size_t i = 0; i < descriptors().size(); ++i) {
-        Component comp = component(static_cast<int32_t>(i + 1));
+    for (const Component &comp : all_components()) {
         auto entries = comp.entries();
         for (std::size_t k = 0; k < entries.size(); ++k)
             for (PathKind kind : all_path_kinds) {
@@ -273,20 +279,13 @@ int run_find(const Arguments &args, std::string &out)
         json.begin_array();
         for (const Match &m : matches) {
             json.begin_object();
-            json.key("component");
-            json.number(m.comp.number);
-            json.key("name");
-            json.string(m.comp.name);
-            json.key("entry");
-            json.number(m.entry->entry_num);
-            json.key("cid");
-            json.number(m.entry->cid);
-            json.key("attr");
-            json.number(m.entry->attr);
-            json.key("kind");
-            json.string(path_kind_name(m.kind));
-            json.key("path");
-            json.string(m.path);
+            member(json, "component", m.comp.number);
+            member(json, "name", m.comp.name);
+            member(json, "entry", m.entry->entry_num);
+            member(json, "cid", m.entry->cid);
+            member(json, "attr", m.entry->attr);
+            member(json, "kind", path_kind_name(m.kind));
+            member(json, "path", m.path);
             json.end_object();
         }
         json.end_array();
