@@ -1,9 +1,12 @@
 // Catalogue of the table-dump tests: an absent component, an empty unit,
 // the lacp unit (a configuration command with a foreign parameter, a show
 // command with two output fields, one of them foreign, and a global
-// configuration command with yes and no paths) and one more small unit.
+// configuration command with yes and no paths), one more small unit, and a
+// unit whose yes path all but fills the shared path buffer.
 #include "cmd_paths.h"
 #include "fixture_tables.h"
+
+#include <cstddef>
 
 namespace {
 // entry_num, attr, cid, cli path_ref, enum_idx, flags, yes, no and readonly path_refs
@@ -39,20 +42,46 @@ constexpr cmd_path_entry other_entries[] = {
     {1, 0x11040001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 15, 0, 0, 0, 0, 0, 0, 0, 0},
     {}};
 constexpr char other_path_pool[] = "^/@/show/other\0/show/other";
+
+// A yes path of 39998 characters leaves one byte of the shared buffer in
+// front of it, less than an assembly of the no path needs.
+constexpr char wide_cli[] = "/@/show/wide";
+constexpr char wide_no[] = "/no/wide";
+constexpr std::size_t wide_yes_len = CMD_PATH_BUF_SIZE - 2;
+struct WidePool {
+    char text[1 + sizeof wide_cli + wide_yes_len + 1 + sizeof wide_no]{};
+    constexpr WidePool() {
+        std::size_t n = 0;
+        text[n++] = '^';
+        for (char c : wide_cli) text[n++] = c;
+        text[n++] = '/';
+        for (std::size_t i = 1; i < wide_yes_len; ++i) text[n++] = 'y';
+        text[n++] = '\0';
+        for (char c : wide_no) text[n++] = c;
+    }
+};
+constexpr WidePool wide_pool;
+constexpr uint32_t wide_yes_off = 1 + sizeof wide_cli;
+constexpr uint32_t wide_no_off = wide_yes_off + wide_yes_len + 1;
+constexpr cmd_path_entry wide_entries[] = {
+    {1, 0x11050001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, wide_yes_off, 0, 0, wide_no_off, 0, 0, 0, 0, 0},
+    {}};
 } // namespace
 
 extern "C" {
 FIXTURE_INFO_TABLE(empty);
 FIXTURE_INFO_TABLE(lacp, {2, 1}, {4, 3});
 FIXTURE_INFO_TABLE(other);
+FIXTURE_INFO_TABLE(wide);
 
-constexpr int32_t last_component_idx = 5;
-constexpr const char *component_idx_2_name[] = {"zero", "absent", "empty", "lacp", "other"};
+constexpr int32_t last_component_idx = 6;
+constexpr const char *component_idx_2_name[] = {"zero", "absent", "empty", "lacp", "other", "wide"};
 constexpr comp_info_def comp_info_table_def[] = {
     fixture::absent_unit(1),
     fixture::empty_unit(2, empty_command_info_table),
     fixture::unit(3, lacp_entries, lacp_command_info_table, lacp_path_pool,
                   {.foreign_index = lacp_foreign_index}),
     fixture::unit(4, other_entries, other_command_info_table, other_path_pool),
+    fixture::unit(5, wide_entries, wide_command_info_table, wide_pool.text),
     {}};
 }

@@ -93,7 +93,7 @@ TEST(TableDump, NoTableCases) {
     };
     const Case cases[] = {
         {0, "no table", {{5, "cmd_path_get: invalid component index 0\n"}}},
-        {5, "no table", {{5, "cmd_path_get: invalid component index 5\n"}}},
+        {6, "no table", {{5, "cmd_path_get: invalid component index 6\n"}}},
         {-7, "no table", {{5, "cmd_path_get: invalid component index -7\n"}}},
         {1, "no table", {}},
         {2, "cmd_path_get: invalid attribute index 1 component 2\nno table", {}},
@@ -128,6 +128,14 @@ TEST(TableDump, BothPathsOfAnEntryShareTheBuffer) {
     EXPECT_STREQ(yes, yes_prio);
     EXPECT_STREQ(no, no_prio);
     EXPECT_STRNE(earlier, "/@/show/lacp/counters");
+}
+
+// A yes path that leaves less than two bytes in front of it: the no path is
+// built in the whole buffer instead, after the yes line was printed.
+TEST(TableDump, NoPathBehindAFullYesPath) {
+    const std::string yes = "/" + std::string(CMD_PATH_BUF_SIZE - 3, 'y');
+    EXPECT_EQ(dump(5, 1), "   1    1 0x11050001    2 0 " + yes + "\n" +
+                              "   1    1 0x11050001    2 1 /no/wide\n");
 }
 
 // Run in a fresh process, where the shared buffer does not exist yet.

@@ -250,7 +250,6 @@ int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char *
         return 0;
     }
     if (comp_idx < 0 || comp_idx > cmd_max_comp_idx) {
-        // The notice is formatted first, into at most 1023 bytes.
         char text[1023];
         std::snprintf(text, sizeof text, "cmd_path_get: invalid component index %d\n",
                       plus_one(comp_idx));
@@ -401,6 +400,10 @@ void cmd_path_show(int32_t comp_num, int32_t mode) {
             }
         }
         if (mode == 1 || mode == 3) {
+            // A yes path that leaves less than the two bytes an assembly
+            // needs in front of it has been printed already: the no path
+            // then takes the whole buffer.
+            if (upper - buf < 2) upper = end;
             if (char *p = complete_in(comp, k, no_path, buf, upper))
                 std::printf("%4d %4d 0x%08x %4d 1 %s\n", e.entry_num, number, e.attr, e.cid, p);
         }
