@@ -13,7 +13,7 @@ std::optional<std::string_view> Arguments::option(std::string_view name) const
     return std::nullopt;
 }
 
-Arguments parse_arguments(std::span<char *const> args, std::span<const OptionSpec> options)
+Arguments parse_arguments(std::span<char *const> args, std::span<const Option> options)
 {
     Arguments parsed;
     bool options_ended = false;
@@ -38,7 +38,7 @@ Arguments parse_arguments(std::span<char *const> args, std::span<const OptionSpe
             inline_value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        auto known = std::ranges::find(options, name, &OptionSpec::name);
+        auto known = std::ranges::find(options, name, &Option::name);
         if (known == options.end())
             throw UsageError{"unknown option '--" + std::string(name) + "'"};
         if (parsed.option(name))

@@ -24,7 +24,7 @@ struct LookupError {
 
 // A long option "--name"; `value` is the placeholder of its value in help
 // texts, empty for a flag.
-struct OptionSpec {
+struct Option {
     std::string_view name;
     std::string_view value;
 };
@@ -41,7 +41,7 @@ struct Arguments {
 // Splits a subcommand's arguments. "--name value" and "--name=value" both
 // work; "-h" is "--help"; "--" ends the options; anything else, "-1"
 // included, is positional.
-Arguments parse_arguments(std::span<char *const> args, std::span<const OptionSpec> options);
+Arguments parse_arguments(std::span<char *const> args, std::span<const Option> options);
 
 // Requires between `required` and names.size() positionals, named `names`
 // in messages.

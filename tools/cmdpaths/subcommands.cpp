@@ -491,10 +491,10 @@ int run_check(const Arguments &, std::string &out)
 
 // ---- the table of subcommands -----------------------------------------------
 
-constexpr OptionSpec json_only[] = {{"json", ""}};
-constexpr OptionSpec show_options[] = {{"mode", "MODE"}};
-constexpr OptionSpec path_options[] = {{"kind", "KIND"}, {"comp", "COMPONENT"}, {"json", ""}};
-constexpr OptionSpec enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}};
+constexpr Option json_only[] = {{"json", ""}};
+constexpr Option show_options[] = {{"mode", "MODE"}};
+constexpr Option path_options[] = {{"kind", "KIND"}, {"comp", "COMPONENT"}, {"json", ""}};
+constexpr Option enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}};
 
 constexpr std::string_view component_arg[] = {"COMPONENT"};
 constexpr std::string_view path_args[] = {"CID", "ATTR"};

@@ -15,7 +15,7 @@ struct Subcommand {
     std::string_view name;
     std::string_view summary; // one line for the overview
     std::string_view help;    // the whole --help text
-    std::span<const OptionSpec> options;
+    std::span<const Option> options;
     std::span<const std::string_view> positionals;
     std::size_t required;     // how many of the positionals must be given
     // Returns the exit code: 0, or 1 for a negative answer. Throws
