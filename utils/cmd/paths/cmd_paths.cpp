@@ -46,22 +46,20 @@ constexpr int32_t shared_comp_idx = 2;
 constexpr uint32_t match_key_mask = 0x00FFFFFF;
 constexpr uint32_t attr_number_mask = 0x7FFF;
 
-// One path kind: the byte positions of its path_ref words in an entry.
+// One path kind: the byte positions of its path_ref words in an entry,
+// which follow one another from the kind's `off` word.
 struct PathKind {
     uint32_t off_pos, depth_pos, parent_pos;
 };
-constexpr PathKind cli_path{uint32_t(offsetof(cmd_path_entry, cli_off)),
-                            uint32_t(offsetof(cmd_path_entry, cli_depth)),
-                            uint32_t(offsetof(cmd_path_entry, cli_parent))};
-constexpr PathKind yes_path{uint32_t(offsetof(cmd_path_entry, yes_off)),
-                            uint32_t(offsetof(cmd_path_entry, yes_depth)),
-                            uint32_t(offsetof(cmd_path_entry, yes_parent))};
-constexpr PathKind no_path{uint32_t(offsetof(cmd_path_entry, no_off)),
-                           uint32_t(offsetof(cmd_path_entry, no_depth)),
-                           uint32_t(offsetof(cmd_path_entry, no_parent))};
-constexpr PathKind ro_path{uint32_t(offsetof(cmd_path_entry, ro_off)),
-                           uint32_t(offsetof(cmd_path_entry, ro_depth)),
-                           uint32_t(offsetof(cmd_path_entry, ro_parent))};
+constexpr PathKind path_kind_at(std::size_t off_pos) {
+    return {uint32_t(off_pos), uint32_t(off_pos + 4), uint32_t(off_pos + 8)};
+}
+constexpr PathKind cli_path = path_kind_at(offsetof(cmd_path_entry, cli_off));
+constexpr PathKind yes_path = path_kind_at(offsetof(cmd_path_entry, yes_off));
+constexpr PathKind no_path = path_kind_at(offsetof(cmd_path_entry, no_off));
+constexpr PathKind ro_path = path_kind_at(offsetof(cmd_path_entry, ro_off));
+static_assert(cli_path.parent_pos == offsetof(cmd_path_entry, cli_parent));
+static_assert(ro_path.parent_pos == offsetof(cmd_path_entry, ro_parent));
 
 // The sizing: written once under sizing_lock, published through `sized`.
 // A catalogue without descriptors is sized with cmd_max_comp_idx -1 and no
