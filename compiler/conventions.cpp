@@ -62,9 +62,13 @@ std::string ro_as_cli(std::string_view ro)
     return out;
 }
 
+// An output field: its cli path has a component "__readonly__".
 bool output_field(const Entry &e)
 {
-    return e.paths[ro] && e.paths[cli]->text.find("__readonly__") != std::string::npos;
+    if (!e.paths[ro])
+        return false;
+    const auto all = pieces(e.paths[cli]->text);
+    return std::find(all.begin(), all.end(), "__readonly__") != all.end();
 }
 
 const Position &where_of(const Entry &e, Convention c)

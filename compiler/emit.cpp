@@ -128,7 +128,7 @@ std::string emit_unit(const UnitTables &t)
     s += "};\n\n";
 
     s += "// Enumeration names: '^' at offset 0, then every item's name with its NUL.\n";
-    emit_pool(s, "enum_pool", t.enum_pool, 
+    emit_pool(s, "enum_pool", t.enum_pool,
               [&](std::size_t i) { return printf_string("item %zu", name_rows[i]); });
 
     s += "// Entry table, one attribute a row and the all-zero entry last. Words:\n"

@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     files.insert(files.begin(), {"registry.cpp", emit_registry(registry)});
     std::string error;
     if (!write_outputs(operands[1], files, error)) {
-        std::fprintf(stderr, "cmdpaths-gen: %s; nothing written\n", error.c_str());
+        std::fprintf(stderr, "cmdpaths-gen: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -53,6 +53,11 @@ std::optional<std::string> name_problem(std::string_view name)
 constexpr std::string_view name_rule =
     "a name is 2 to 22 letters, digits and '_', beginning with a letter";
 
+// The names that the registry's rows give, refused ones included; nothing
+// when a row or the list could not be read, since a file may then belong
+// to a row whose name is unknown.
+using RowNames = std::optional<std::set<std::string, std::less<>>>;
+
 struct Field {
     YAML::Node key, value;
 };
@@ -230,9 +235,11 @@ const char *kind_name(Kind k)
 
 bool valid_name(const Component &c) { return !c.name.empty() && !name_problem(c.name); }
 
-void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg)
+void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &written)
 {
     std::map<std::string, std::pair<int, int>, std::less<>> by_name; // number, line
+    if (rows.IsSequence())
+        written.emplace();
     r.each(rows, "components", [&](const YAML::Node &row) {
         Component c;
         c.number = static_cast<int>(reg.components.size()) + 1;
@@ -246,6 +253,7 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg)
                              (row.IsSequence() ? "a list of " + std::to_string(row.size()) + " items"
                                                : shape(row)));
             reg.components.push_back(std::move(c));
+            written.reset();
             return;
         }
         if (auto n = r.number(row[0], "the component number", 1, max_components + 1);
@@ -254,6 +262,8 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg)
                                 std::to_string(c.number) + " and rows are numbered from 1 without gaps");
         c.name_where = r.at(row[1]);
         if (auto name = r.text(row[1], "the component name")) {
+            if (written)
+                written->insert(*name);
             if (auto why = name_problem(*name)) {
                 r.error(row[1], "component name " + in_quotes(*name) + " is not valid: " + *why + "; " +
                                     std::string(name_rule));
@@ -267,6 +277,8 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg)
             } else {
                 c.name = *name;
             }
+        } else {
+            written.reset();
         }
         if (auto k = r.text(row[2], "the component kind")) {
             if (auto kind = kind_of(*k))
@@ -282,13 +294,12 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg)
 }
 
 // Every unit row has its file, and every definitions file its unit row.
-void match_files(const fs::path &dir, const Registry &reg, Diagnostics &diags)
+void match_files(const fs::path &dir, const Registry &reg, const RowNames &written,
+                 Diagnostics &diags)
 {
-    std::set<std::string, std::less<>> names;
     for (const auto &c : reg.components) {
         if (!valid_name(c))
             continue;
-        names.insert(c.name);
         const bool present = fs::is_regular_file(dir / (c.name + ".yaml"));
         if (c.kind == Kind::unit && !present)
             diags.error(c.name_where, "unit " + in_quotes(c.name) + " has no definitions file " + c.name +
@@ -298,11 +309,13 @@ void match_files(const fs::path &dir, const Registry &reg, Diagnostics &diags)
                                           " is marked " + kind_name(c.kind) +
                                           "; mark it unit, or remove the file");
     }
+    if (!written)
+        return;
     std::vector<std::string> strays;
     std::error_code ec;
     for (const auto &e : fs::directory_iterator(dir, ec)) {
         const auto &p = e.path();
-        if (p.extension() == ".yaml" && p.stem() != "registry" && !names.count(p.stem().string()))
+        if (p.extension() == ".yaml" && p.stem() != "registry" && !written->count(p.stem().string()))
             strays.push_back(p.filename().string());
     }
     std::sort(strays.begin(), strays.end());
@@ -556,7 +569,7 @@ template <typename Fn> void guarded(const std::string &file, Diagnostics &diags,
     }
 }
 
-void read_registry_file(const fs::path &dir, Registry &reg, Diagnostics &diags)
+void read_registry_file(const fs::path &dir, Registry &reg, RowNames &written, Diagnostics &diags)
 {
     FileReader r(reg.file, diags);
     auto root = r.load(dir / "registry.yaml");
@@ -577,7 +590,7 @@ void read_registry_file(const fs::path &dir, Registry &reg, Diagnostics &diags)
         }
     }
     if (auto rows = r.need(*f, *root, "components", "the registry needs its components")) {
-        read_rows(r, *rows, reg);
+        read_rows(r, *rows, reg, written);
         if (rows->IsSequence() && reg.components.empty())
             r.error(*rows, "the registry lists no component; it needs at least one");
     }
@@ -615,8 +628,15 @@ Registry read_registry(const fs::path &dir, Diagnostics &diags)
 {
     Registry reg;
     reg.file = (dir / "registry.yaml").string();
-    guarded(reg.file, diags, [&] { read_registry_file(dir, reg, diags); });
-    match_files(dir, reg, diags);
+    RowNames written;
+    bool finished = false;
+    guarded(reg.file, diags, [&] {
+        read_registry_file(dir, reg, written, diags);
+        finished = true;
+    });
+    if (!finished)
+        written.reset();
+    match_files(dir, reg, written, diags);
     return reg;
 }
 

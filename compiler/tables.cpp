@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 namespace cmdpaths_gen {
@@ -32,16 +33,15 @@ public:
         const auto end_of = [&](int32_t d) { return d < m ? slashes_[d] : path.size(); };
         Result r;
         int node = 0;
-        bool shared = true;
         for (int32_t d = 1; d <= m; ++d) {
             const std::size_t start = d == 1 ? 0 : slashes_[d - 1];
             const Key key{node, path.substr(start, end_of(d) - start)};
             auto it = children_.find(key);
             if (it == children_.end()) {
-                shared = false;
+                // Every node below a new one is new as well.
                 it = children_.emplace(key, static_cast<int>(latest_.size())).first;
                 latest_.push_back(pos);
-            } else if (shared) {
+            } else {
                 r.depth = d;
                 r.parent = latest_[it->second];
             }
@@ -80,12 +80,14 @@ struct RecordSource {
     Position where;
 };
 
+using Reported = std::unordered_set<const Command *>; // one error per command at most
+
 // Around the records of the foreign-attribute index the table lists its
 // commands in rising command-id order: every entry before a record's point
 // belongs to a command id not above the record's, every entry from it on
 // to one not below.
 void check_index_order(const UnitTables &t, const std::vector<RecordSource> &sources,
-                       Diagnostics &diags)
+                       Reported &reported, Diagnostics &diags)
 {
     const std::size_t n = t.entries.size();
     std::vector<std::size_t> max_before(n + 1, 0), min_from(n + 1, n);
@@ -97,13 +99,12 @@ void check_index_order(const UnitTables &t, const std::vector<RecordSource> &sou
         min_from[i] = min_from[i + 1] == n || t.entries[i].cid < t.entries[min_from[i + 1]].cid
                           ? i
                           : min_from[i + 1];
-    const Command *reported = nullptr;
     for (std::size_t r = 0, s = 0; r < t.index.size(); ++r) {
         const auto &rec = t.index[r];
         if (rec.attr == 0)
             continue;
         const auto &src = sources[s++];
-        if (src.command == reported)
+        if (reported.count(src.command))
             continue;
         const auto point = static_cast<std::size_t>(rec.at_entry - 1);
         std::string text;
@@ -122,7 +123,50 @@ void check_index_order(const UnitTables &t, const std::vector<RecordSource> &sou
         diags.error(src.where, text + "; around index records the commands of a unit stand in rising "
                                       "command-id order, as readers of the foreign-attribute index "
                                       "expect");
-        reported = src.command;
+        reported.insert(src.command);
+    }
+}
+
+// A block of references alone belongs to a command id that no entry of the
+// unit carries; readers could not tell it from a block of a command with
+// entries otherwise.
+void check_reference_commands(const std::vector<const Command *> &refs_only,
+                              const std::unordered_map<int32_t, Position> &first_entry,
+                              Reported &reported, Diagnostics &diags)
+{
+    for (const Command *cmd : refs_only) {
+        const auto e = first_entry.find(cmd->cid);
+        if (e == first_entry.end() || reported.count(cmd))
+            continue;
+        const auto cid = std::to_string(cmd->cid);
+        diags.error(cmd->where, "command id " + cid + " has references only, but the entry at line " +
+                                    std::to_string(e->second.line) + " carries command id " + cid +
+                                    " too; references alone take a command id that no entry of the "
+                                    "unit carries, or go into a command with entries");
+        reported.insert(cmd);
+    }
+}
+
+// The items of one command id in the command info table are consecutive.
+// `owners[i]` is the command of item i.
+void check_info_items(const UnitTables &t, const std::vector<const Command *> &owners,
+                      Reported &reported, Diagnostics &diags)
+{
+    std::unordered_map<int32_t, std::size_t> last_item; // cid -> its latest item
+    for (std::size_t i = 0; i < t.info.size(); ++i) {
+        const auto [prev, fresh] = last_item.try_emplace(t.info[i].cid, i);
+        if (!fresh && prev->second != i - 1 && !reported.count(owners[i])) {
+            diags.error(owners[i]->where,
+                        "command id " + std::to_string(t.info[i].cid) +
+                            " has index records here and at line " +
+                            std::to_string(owners[prev->second]->where.line) +
+                            ", with index records of command id " + std::to_string(t.info[i - 1].cid) +
+                            " between them; the commands of one command id that have index records "
+                            "stand together, so that its items of the command info table are "
+                            "consecutive");
+            reported.insert(owners[i]);
+        }
+        prev->second = i;
     }
 }
 
@@ -168,6 +212,8 @@ UnitTables build_tables(const Unit &unit, Diagnostics &diags)
     t.index = {{}};
     std::array<Compressor, 4> compressors;
     std::vector<RecordSource> sources;
+    std::vector<const Command *> info_owners, refs_only;
+    std::unordered_map<int32_t, Position> first_entry; // cid -> its first entry
     const auto record = [&](const Command &cmd, const Position &where, int32_t attr, int32_t at) {
         t.index.push_back({static_cast<uint32_t>(t.index.size()), attr, cmd.cid, at});
         sources.push_back({&cmd, where});
@@ -192,6 +238,7 @@ UnitTables build_tables(const Unit &unit, Diagnostics &diags)
             }
             const Entry &e = std::get<Entry>(item);
             const auto pos = static_cast<int32_t>(t.entries.size());
+            first_entry.try_emplace(cmd.cid, e.where);
             if (pos == max_entries)
                 diags.error(e.where, "this is entry " + std::to_string(pos + 1) + " of unit " + c.name +
                                          "; a table holds at most " + std::to_string(max_entries) +
@@ -228,6 +275,18 @@ UnitTables build_tables(const Unit &unit, Diagnostics &diags)
                                       std::to_string(path_buffer - 1) +
                                       ", so lookups return it cut short");
             }
+            // The dump builds the no path in front of the yes path; a yes path
+            // that leaves less than two bytes leaves the no path the whole buffer.
+            if (e.paths[yes] && e.paths[no]) {
+                const auto y = e.paths[yes]->text.size(), n = e.paths[no]->text.size();
+                if (y + 1 <= path_buffer - 2 && n < path_buffer && y + 1 + n + 1 > path_buffer)
+                    diags.warning(e.paths[no]->where,
+                                  "the no path has " + std::to_string(n) + " characters and the yes path " +
+                                      std::to_string(y) +
+                                      "; the shared path buffer holds at most " +
+                                      std::to_string(path_buffer - 2) +
+                                      " of both together, so the table dump lists this no path cut short");
+            }
             t.entries.push_back(std::move(te));
             if (e.foreign)
                 record(cmd, e.where, static_cast<int32_t>(t.entries.back().attr), pos + 1);
@@ -241,9 +300,15 @@ UnitTables build_tables(const Unit &unit, Diagnostics &diags)
         if (t.index.size() > first_record) {
             t.index.push_back({});
             t.info.push_back({cmd.cid, static_cast<uint32_t>(first_record)});
+            info_owners.push_back(&cmd);
+            if (t.entries.size() == head)
+                refs_only.push_back(&cmd);
         }
     }
-    check_index_order(t, sources, diags);
+    Reported reported;
+    check_index_order(t, sources, reported, diags);
+    check_reference_commands(refs_only, first_entry, reported, diags);
+    check_info_items(t, info_owners, reported, diags);
     return t;
 }
 

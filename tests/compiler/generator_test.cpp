@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "placeholder, components\n"
                   "cat/registry.yaml:1:1: error: the registry needs its placeholder (the name at position 0)\n"
                   "cat/registry.yaml:1:1: error: the registry needs its components\n" + summary(3)},
-        ErrorCase{"YamlSyntax", "placeholder: zero\ncomponents: [\n", "",
+        ErrorCase{"YamlSyntax", "placeholder: zero\ncomponents: [\n", unit_aa("  []\n"),
                   "cat/registry.yaml:3:1: error: YAML syntax: end of sequence flow not found\n" + summary(1)}),
     [](const auto &p) { return std::string(p.param.name); });
 
@@ -308,6 +308,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:4:20: error: command id 8 has index records but entry 1 after them belongs "
                   "to command id 6; around index records the commands of a unit stand in rising command-id "
                   "order, as readers of the foreign-attribute index expect\n" + summary(1)},
+        ErrorCase{"InfoItemsOfOneCommandIdApart", one_unit,
+                  unit_aa("  - cid: 4\n    entries: [ref: -1]\n  - cid: 6\n    entries: [ref: -2]\n"
+                          "  - cid: 4\n    entries: [ref: -3]\n"),
+                  "cat/aa.yaml:7:5: error: command id 4 has index records here and at line 3, with index "
+                  "records of command id 6 between them; the commands of one command id that have index "
+                  "records stand together, so that its items of the command info table are consecutive\n" +
+                      summary(1)},
+        ErrorCase{"ReferencesOnlyUnderACommandIdOfEntries", one_unit,
+                  unit_aa("  - cid: 4\n    entries: [{foreign: 1, type: 1, cli: /a@}]\n"
+                          "  - cid: 4\n    entries: [ref: -1]\n"
+                          "  - cid: 6\n    entries: [ref: -2]\n"
+                          "  - cid: 6\n    entries: [{attr: 2, type: 1, cli: /b@}]\n"),
+                  "cat/aa.yaml:5:5: error: command id 4 has references only, but the entry at line 4 "
+                  "carries command id 4 too; references alone take a command id that no entry of the unit "
+                  "carries, or go into a command with entries\n"
+                  "cat/aa.yaml:7:5: error: command id 6 has references only, but the entry at line 10 "
+                  "carries command id 6 too; references alone take a command id that no entry of the unit "
+                  "carries, or go into a command with entries\n" + summary(2)},
+        // Out of order, apart from its other block and with references only:
+        // one message for the command.
+        ErrorCase{"OneMessageACommand", one_unit,
+                  unit_aa("  - cid: 4\n    entries: [{foreign: 1, type: 1, cli: /a@}]\n"
+                          "  - cid: 6\n    entries: [{foreign: 2, type: 1, cli: /b@}]\n"
+                          "  - cid: 4\n    entries: [ref: -1]\n"),
+                  "cat/aa.yaml:8:20: error: command id 4 has index records but follows entry 2 of command "
+                  "id 6; around index records the commands of a unit stand in rising command-id order, as "
+                  "readers of the foreign-attribute index expect\n" + summary(1)},
         ErrorCase{"SecondDocument", one_unit, unit_aa("  []\n---\nunit: aa\n"),
                   "cat/aa.yaml:5:1: error: a second YAML document; a definitions file holds one\n" + summary(1)},
         ErrorCase{"EmptyFile", one_unit, "# nothing\n",
@@ -339,6 +366,32 @@ TEST(DefinitionErrors, AMissingRegistryNamesTheFile)
     const Outcome r = s.generate();
     EXPECT_EQ(r.err, "cat/registry.yaml: error: the file does not exist\n" + summary(1));
     EXPECT_EQ(r.status, 1);
+}
+
+// A definitions file is a stray only where every row's name is known:
+// not when the registry cannot be read, and not the file of a refused name.
+TEST(DefinitionErrors, StrayFilesOnlyAfterEveryRowIsRead)
+{
+    Scratch s;
+    s.write("aa.yaml", unit_aa("  []\n"));
+    s.write("a-b.yaml", "unit: a-b\ncommands: []\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"placeholder: zero\ncomponents: [\n",
+         "cat/registry.yaml:3:1: error: YAML syntax: end of sequence flow not found\n" + summary(1)},
+        {"placeholder: zero\ncomponents:\n  - [1, [aa], unit]\n",
+         "cat/registry.yaml:3:9: error: the component name must be a text; found a list\n" + summary(1)},
+        {"placeholder: zero\ncomponents:\n  - [1, a-b, unit]\n",
+         "cat/registry.yaml:3:9: error: component name \"a-b\" is not valid: it holds the character "
+         "\"-\"; a name is 2 to 22 letters, digits and '_', beginning with a letter\n"
+         "cat/aa.yaml:1:1: error: no component \"aa\" in registry.yaml; a definitions file is named "
+         "after a unit of the registry\n" + summary(2)},
+    };
+    for (const auto &[registry, messages] : cases) {
+        s.write("registry.yaml", registry);
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.err, messages) << registry;
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 TEST(Limits, ComponentsBeyond9999AreAnError)
@@ -450,6 +503,46 @@ TEST(Warnings, LongPathsAndLargeCommands)
                                            "is refused\n"));
 }
 
+// The table dump builds an entry's no path in front of its yes path in the
+// one shared buffer, unless the yes path leaves it less than two bytes.
+TEST(Warnings, ANoPathTheDumpCannotListBehindItsYesPath)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    std::string u = unit_aa("  - cid: 2\n    entries:\n");
+    const std::pair<std::size_t, std::size_t> yes_no[] = {
+        {39996, 3}, {39995, 3}, {39998, 3}, {20000, 20000}, {10, 40000}};
+    for (const auto &[yes, no] : yes_no)
+        u += "      - attr: 1\n        type: 1\n        cli: /a@\n        yes: /" + std::string(yes - 1, 'y') +
+             "\n        no: /no" + (no > 3 ? "/" + std::string(no - 4, 'n') : "") + "\n";
+    s.write("aa.yaml", u);
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cat/aa.yaml:9:13: warning: the no path has 3 characters and the yes path 39996; the "
+                     "shared path buffer holds at most 39998 of both together, so the table dump lists this "
+                     "no path cut short\n"
+                     "cat/aa.yaml:24:13: warning: the no path has 20000 characters and the yes path 20000; "
+                     "the shared path buffer holds at most 39998 of both together, so the table dump lists "
+                     "this no path cut short\n"
+                     "cat/aa.yaml:29:13: warning: the no path has 40000 characters; the shared path buffer "
+                     "holds at most 39999, so lookups return it cut short\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Only a whole component "__readonly__" makes an entry an output field.
+TEST(Warnings, AnOutputFieldHasTheComponentReadonly)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    const std::string paths = "        yes: /show/x/f\n        ro: /__readonly__/f\n";
+    s.write("aa.yaml", unit_aa(entry + "attr: 1\n        type: 1\n        cli: /@/show/x__readonly__/f\n" +
+                               paths + "      - attr: 2\n        type: 1\n        cli: /@/show/x/__readonly__/f\n" +
+                               paths));
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cat/aa.yaml:13:14: warning: the yes path of this output field does not end with its "
+                     "readonly path; expected it to end with \"/__readonly__/f\" [yes-ends-ro]\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 // ---- Command line -----------------------------------------------------------
 
 const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR\n"
@@ -541,6 +634,30 @@ TEST(Output, StaysAsItWasWhenARunFails)
     s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: a}\n"));
     EXPECT_EQ(s.generate().status, 1);
     EXPECT_EQ(s.outputs(), before);
+}
+
+TEST(Output, IsPutBackWhenAFileCannotBeReplaced)
+{
+    Scratch s;
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+    ASSERT_EQ(s.generate().status, 0);
+    const auto out = s.root() / "out";
+    // A folder where bb.cpp stood: no run can replace it.
+    fs::remove(out / "bb.cpp");
+    fs::create_directories(out / "bb.cpp" / "x");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(out / "registry.cpp", old);
+    const auto before = s.outputs();
+    // A new empty unit before bb: registry.cpp changes and cc.cpp is new
+    // before the run comes to bb.cpp.
+    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, cc, empty]\n"
+                             "  - [3, bb, unit]\n");
+    const Outcome r = s.generate();
+    EXPECT_THAT(r.err, testing::StartsWith("cmdpaths-gen: out/bb.cpp: cannot replace the file: "));
+    EXPECT_THAT(r.err, testing::EndsWith("; nothing written\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(s.outputs(), before); // no cc.cpp, and no temporary file or backup left behind
+    EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
 }
 
 TEST(Output, CannotWriteIsAnErrorNamingTheFolder)
