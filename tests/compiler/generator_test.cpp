@@ -513,8 +513,9 @@ TEST(Warnings, ANoPathTheDumpCannotListBehindItsYesPath)
     const std::pair<std::size_t, std::size_t> yes_no[] = {
         {39996, 3}, {39995, 3}, {39998, 3}, {20000, 20000}, {10, 40000}};
     for (const auto &[yes, no] : yes_no)
-        u += "      - attr: 1\n        type: 1\n        cli: /a@\n        yes: /" + std::string(yes - 1, 'y') +
-             "\n        no: /no" + (no > 3 ? "/" + std::string(no - 4, 'n') : "") + "\n";
+        u += "      - attr: 1\n        type: 1\n        cli: /a@\n"
+             "        yes: /" + std::string(yes - 1, 'y') + "\n"
+             "        no: /no" + (no > 3 ? "/" + std::string(no - 4, 'n') : "") + "\n";
     s.write("aa.yaml", u);
     const Outcome r = s.generate();
     EXPECT_EQ(r.err, "cat/aa.yaml:9:13: warning: the no path has 3 characters and the yes path 39996; the "
@@ -535,8 +536,8 @@ TEST(Warnings, AnOutputFieldHasTheComponentReadonly)
     s.write("registry.yaml", one_unit);
     const std::string paths = "        yes: /show/x/f\n        ro: /__readonly__/f\n";
     s.write("aa.yaml", unit_aa(entry + "attr: 1\n        type: 1\n        cli: /@/show/x__readonly__/f\n" +
-                               paths + "      - attr: 2\n        type: 1\n        cli: /@/show/x/__readonly__/f\n" +
-                               paths));
+                               paths + "      - attr: 2\n        type: 1\n" +
+                               "        cli: /@/show/x/__readonly__/f\n" + paths));
     const Outcome r = s.generate();
     EXPECT_EQ(r.err, "cat/aa.yaml:13:14: warning: the yes path of this output field does not end with its "
                      "readonly path; expected it to end with \"/__readonly__/f\" [yes-ends-ro]\n");
