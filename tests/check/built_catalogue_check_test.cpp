@@ -1,7 +1,5 @@
 // The checker over the catalogue of the built library, read through the
 // library's exported tables like any host program reads them.
-#include <dlfcn.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,12 +11,8 @@ namespace {
 using namespace cmdpaths::check;
 
 CatalogueView library_view() {
-    CatalogueView view{comp_info_table_def, component_idx_2_name, last_component_idx, {}};
-    view.exported_info_table = [](std::string_view unit) {
-        std::string symbol = std::string(unit) + "_command_info_table";
-        return static_cast<const cmd_info_item *>(dlsym(RTLD_DEFAULT, symbol.c_str()));
-    };
-    return view;
+    return {comp_info_table_def, component_idx_2_name, last_component_idx,
+            exported_info_table_by_dlsym};
 }
 
 TEST(BuiltCatalogue, MeetsEveryInvariantAndConvention) {

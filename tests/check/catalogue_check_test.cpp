@@ -1,5 +1,7 @@
 // The checker over fixture catalogues: the good one passes with no finding
 // and its figures; each broken one yields exactly the expected findings.
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 
@@ -89,6 +91,65 @@ TEST(CatalogueCheck, FiguresOfTheGoodCatalogue) {
     EXPECT_EQ(s.readonly.foreign_indexes, 16u * 16);
     EXPECT_EQ(s.readonly.info_tables, 8u * 8);
     EXPECT_EQ(s.readonly.total(), 1292u + 1133 + 88 + 46 + 256 + 64);
+    // Commands: shared 1 (cid 0, @/configure), 3 (@show), 4 (/@/show);
+    // lacp 1 (sub-mode), 3 (global, mode-entering), 4 clear, 5, 7, 8, 10
+    // show, 11 test. Readonly paths: 5 and 6 at depth 0, 8, 9 (__DIGIT__)
+    // and 10 (TABLE_module) at depth 1. Lists: {0, 1, 2} and {65536, 0}.
+    // Record 6 names entry 8's attribute at entry 10; cids 6 and 12 label
+    // two commands each; cid 11 has references only.
+    EXPECT_EQ(s.shapes, (cmdpaths::check::Shapes{.empty_dummy = 1,
+                                                 .empty_bare = 1,
+                                                 .top_level = 7,
+                                                 .global_config = 1,
+                                                 .sub_modes = 1,
+                                                 .empty_mode = 2,
+                                                 .sub_mode_paths = 1,
+                                                 .show = 6,
+                                                 .clear = 1,
+                                                 .test = 1,
+                                                 .other_word = 3,
+                                                 .mode_commands = 2,
+                                                 .nesting = {2, 3, 0, 0, 0},
+                                                 .per_module = 1,
+                                                 .digit_initial = 1,
+                                                 .enum_from_zero = 1,
+                                                 .enum_above_65535 = 1,
+                                                 .second_mentions = 1,
+                                                 .shared_cids = 2,
+                                                 .reference_only_cids = 1}));
+}
+
+// The shapes that the good catalogue lacks, in a unit of their own.
+TEST(CatalogueCheck, ShapesOfFieldsKeywordsAndLists) {
+    Catalogue c = fixture::good();
+    c.names.push_back("shapes_demo");
+    c.units[6] = fixture::shapes_unit();
+    c.build();
+    Report r = check_catalogue(c.view);
+    EXPECT_THAT(lines(r, c), testing::IsEmpty());
+    const auto &sh = r.stats.shapes;
+    EXPECT_EQ(sh.top_level, 9u);
+    EXPECT_EQ(sh.show, 7u);
+    EXPECT_EQ(sh.debug, 1u);
+    EXPECT_EQ(sh.nesting, (std::array<uint32_t, 5>{2, 3, 1, 1, 1}));
+    EXPECT_EQ(sh.deeper_nesting, 0u);
+    EXPECT_EQ(sh.mib_tables, 1u);
+    EXPECT_EQ(sh.plain_containers, 1u);
+    EXPECT_EQ(sh.echo_keywords, 1u);
+    EXPECT_EQ(sh.bit_flag_unions, 1u);
+    EXPECT_EQ(sh.enum_from_zero, 1u);
+    EXPECT_EQ(sh.shared_cids, 2u);
+
+    // A fifth pair of tables is deeper than the figures' columns; without
+    // the union item the flags are a plain list.
+    c.unit(6).path_pool.replace(c.unit(6).path_pool.find("/TABLE_d/ROW_d/cost"), 19,
+                                "/TABLE_d/ROW_d/TABLE_e/ROW_e/cost");
+    c.unit(6).enum_table[4].value = 8;
+    c.build();
+    r = check_catalogue(c.view);
+    EXPECT_EQ(r.stats.shapes.nesting, (std::array<uint32_t, 5>{2, 3, 1, 1, 0}));
+    EXPECT_EQ(r.stats.shapes.deeper_nesting, 1u);
+    EXPECT_EQ(r.stats.shapes.bit_flag_unions, 0u);
 }
 
 // The library's exported <unit>_command_info_table objects, as a resolver.
@@ -137,7 +198,10 @@ TEST(CatalogueCheck, ComponentByteAbove254) {
         c.units[static_cast<int32_t>(n)] = u;
     }
     c.build();
-    EXPECT_THAT(lines(check_catalogue(c.view), c), testing::IsEmpty());
+    Report r = check_catalogue(c.view);
+    EXPECT_THAT(lines(r, c), testing::IsEmpty());
+    EXPECT_EQ(r.stats.shapes.units_above_254, 1u);
+    EXPECT_EQ(r.stats.shapes.populated_above_254, 1u);
 
     c.unit(255).entries[0].attr = 0x11FE0001;
     c.unit(254).entries[0].attr = 0x11FF0001;
@@ -363,6 +427,29 @@ const Case cases[] = {
      {"invariant: " + L + ": command info item 3 has cid 10, which item 1 has, with other cids "
                           "between",
       "invariant: " + L + ": command info item 3 has cid 10, its block's records have cid 12"}},
+    // Blocks at 11 and 13 belong to the two commands of cid 12, the block
+    // at 15 to neither.
+    {"SecondBlockOfACommand",
+     [](Catalogue &c) {
+         fixture::Unit &u = c.unit(5);
+         u.info_table.back() = {12, 13};
+         u.info_table.push_back({12, 15});
+         u.info_table.push_back({0, 0});
+         u.foreign_index.insert(u.foreign_index.end(),
+                                {{13, -6, 12, 11}, {0, 0, 0, 0}, {15, -8, 12, 11}, {0, 0, 0, 0}});
+         c.build();
+     },
+     {"invariant: " + L + ": block at index record 15 (cid 12) is a second block of an earlier "
+                          "block's command"}},
+    {"InfoItemNamesAZeroRecord",
+     [](Catalogue &c) {
+         fixture::Unit &u = c.unit(5);
+         u.info_table.back() = {13, 13};
+         u.info_table.push_back({0, 0});
+         u.foreign_index.push_back({0, 0, 0, 0});
+         c.build();
+     },
+     {"invariant: " + L + ": command info item 4 (first_seq 13) names a zero record"}},
     {"TerminatingInfoItem", [](Catalogue &c) { c.unit(5).info_table[4].cid = 5; },
      {"invariant: " + L + ": terminating command info item has cid 5, expected 0"}},
 
@@ -439,8 +526,39 @@ TEST_P(BrokenCatalogue, GivesTheExpectedFindings) {
     GetParam().breaks(c);
     Report r = check_catalogue(c.view);
     EXPECT_THAT(lines(r, c), ElementsAreArray(GetParam().findings));
-    bool invariant = r.count(Severity::invariant) + r.count(Severity::compression) > 0;
-    EXPECT_EQ(r.failed(), invariant);
+    // Convention findings alone are warnings.
+    bool fails = std::any_of(GetParam().findings.begin(), GetParam().findings.end(),
+                             [](const std::string &f) { return !f.starts_with("convention: "); });
+    EXPECT_EQ(r.failed(), fails);
+}
+
+// A descriptor array without a terminator in reach is one finding: the
+// lookups refuse such a catalogue, and its units are not walked, not even
+// the broken one among them.
+TEST(CatalogueCheck, DescriptorsWithoutTerminator) {
+    Catalogue c = fixture::good();
+    entry(c, 5, 1).entry_num = 5;
+    c.descriptors.pop_back();
+    for (int32_t n = 6; n <= 10000; ++n)
+        c.descriptors.push_back({n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    c.view.descriptors = c.descriptors.data();
+    Report r = check_catalogue(c.view);
+    EXPECT_THAT(lines(r, c),
+                ElementsAreArray({"invariant: registry: no terminator among the first 10000 "
+                                  "descriptors"}));
+    EXPECT_EQ(r.stats.components, 0u);
+    EXPECT_EQ(r.stats.entries, 0u);
+}
+
+TEST(CatalogueCheck, EntryTableWithoutTerminator) {
+    Catalogue c = fixture::good();
+    auto &entries = c.unit(5).entries;
+    cmd_path_entry filler = entries[3];
+    entries.assign(100000, filler);
+    c.build();
+    EXPECT_THAT(lines(check_catalogue(c.view), c),
+                ElementsAreArray({"invariant: " + L + ": entry table has no terminator among "
+                                  "the first 100000 entries"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenCatalogue, testing::ValuesIn(cases),

@@ -152,6 +152,50 @@ Unit lacp_unit() {
 
 } // namespace
 
+// Expanded paths (number: cid):
+//  1: 2   cli /@/debug/vrf/all__echodummy_1_vrf-all
+//  2: 4   cli /@/show/mib/__readonly__/TABLE-ifTable/ifIndex
+//         ro  /__readonly__/TABLE-ifTable/ifIndex
+//  3: 4   cli /@/show/mib/__readonly__/memscan_rate/mscan_rate
+//         ro  /__readonly__/memscan_rate/mscan_rate
+//  4: 4   cli /@/show/mib/__readonly__/TABLE_a/TABLE_b/flags
+//         ro  /__readonly__/TABLE_a/ROW_a/TABLE_b/ROW_b/flags; enumeration list 1
+//  5: 4   the same with TABLE_c (ROW_c) and hops
+//  6: 4   the same with TABLE_d (ROW_d) and cost
+Unit shapes_unit() {
+    const std::initializer_list<std::string_view> tails = {
+        "/@/debug/vrf/all__echodummy_1_vrf-all",      // 1 cli
+        "/show/mib/__readonly__/TABLE-ifTable/ifIndex", // 2 cli
+        "/__readonly__/TABLE-ifTable/ifIndex",          // 2 ro
+        "/memscan_rate/mscan_rate",                     // 3 cli
+        "/memscan_rate/mscan_rate",                     // 3 ro
+        "/TABLE_a/TABLE_b/flags",                       // 4 cli
+        "/TABLE_a/ROW_a/TABLE_b/ROW_b/flags",           // 4 ro
+        "/TABLE_c/hops",                                // 5 cli
+        "/TABLE_c/ROW_c/hops",                          // 5 ro
+        "/TABLE_d/cost",                                // 6 cli
+        "/TABLE_d/ROW_d/cost",                          // 6 ro
+    };
+    std::vector<uint32_t> off = {1};
+    for (std::string_view t : tails)
+        off.push_back(off.back() + static_cast<uint32_t>(t.size()) + 1);
+    Unit u;
+    u.path_pool = pool(tails);
+    u.entries = {
+        {1, 0x11060001, 2, off[0], 0, 0, 0, H, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {2, 0x11060002, 4, off[1], 1, 0, 0, H, 0, 0, 0, 0, 0, 0, off[2], 0, 0},
+        {3, 0x11060003, 4, off[3], 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, off[4], 1, 1},
+        {4, 0x11060004, 4, off[5], 4, 1, 1, 0, 0, 0, 0, 0, 0, 0, off[6], 1, 1},
+        {5, 0x11060005, 4, off[7], 6, 3, 0, 0, 0, 0, 0, 0, 0, 0, off[8], 5, 3},
+        {6, 0x11060006, 4, off[9], 7, 4, 0, 0, 0, 0, 0, 0, 0, 0, off[10], 7, 4},
+        {}};
+    u.enum_table = {{0, 0}, {1, 1}, {2, 3}, {4, 5}, {7, 7}, {0, 0}};
+    u.enum_pool = pool({"a", "b", "c", "all"});
+    u.foreign_index = {{0, 0, 0, 0}};
+    u.info_table = {{0, 0}};
+    return u;
+}
+
 Catalogue good() {
     Catalogue c;
     c.names = {"zero", "absent_one", "empty_dummy", "shared_modes", "empty_bare", "lacp_demo"};

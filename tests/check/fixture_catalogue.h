@@ -47,4 +47,10 @@ std::string pool(std::initializer_list<std::string_view> strings);
 // command id without entries.
 Catalogue good();
 
+// A populated unit of component 6 with the shapes that good() lacks: a
+// debug command, a keyword typed twice, a field of a "TABLE-" table, one in
+// a plain container, fields nested two, three and four tables deep, and a
+// bit-flag list with its union.
+Unit shapes_unit();
+
 } // namespace fixture

@@ -4,6 +4,8 @@
 // expanded paths rule by rule.
 #include "catalogue_check.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -193,6 +196,7 @@ public:
                 d.info_table)
                 check_unit(i + 1, d);
         }
+        shapes_.sub_mode_paths = static_cast<uint32_t>(sub_mode_paths_.size());
         return std::move(report_);
     }
 
@@ -200,6 +204,8 @@ private:
     const CatalogueView &view_;
     Report report_;
     Stats &stats_ = report_.stats;
+    Shapes &shapes_ = report_.stats.shapes;
+    std::set<std::string, std::less<>> sub_mode_paths_;
 
     void add(Severity s, int32_t comp, int32_t entry, std::string message) {
         report_.findings.push_back({s, comp, entry, std::move(message)});
@@ -213,25 +219,26 @@ private:
 
     // ---- The registry ---------------------------------------------------
 
-    // Returns the number of descriptors that the walk found.
+    // Returns the number of descriptors whose units are to be checked: none
+    // when the array has no terminator in reach, as the lookups then refuse
+    // the whole catalogue.
     int32_t check_registry() {
         const comp_info_def *desc = view_.descriptors;
         int32_t count = 0;
         while (count < max_descriptors && desc[count].comp_num != 0)
             ++count;
+        stats_.names = static_cast<uint32_t>(std::max(view_.name_count, 0));
         if (count == max_descriptors) {
             invariant(0, 0, Msg() << "no terminator among the first " << max_descriptors
                                   << " descriptors");
-            count = max_descriptors - 1;
-        } else {
-            const comp_info_def &t = desc[count];
-            if (t.entries || t.info_table || t.path_pool || t.enum_table || t.enum_pool ||
-                t.foreign_index)
-                invariant(0, 0, Msg() << "terminator descriptor (index " << count
-                                      << ") has non-zero pointer words");
+            return 0;
         }
+        const comp_info_def &t = desc[count];
+        if (t.entries || t.info_table || t.path_pool || t.enum_table || t.enum_pool ||
+            t.foreign_index)
+            invariant(0, 0, Msg() << "terminator descriptor (index " << count
+                                  << ") has non-zero pointer words");
         stats_.components = static_cast<uint32_t>(count);
-        stats_.names = static_cast<uint32_t>(std::max(view_.name_count, 0));
         if (view_.name_count != count + 1)
             invariant(0, 0, Msg() << "last_component_idx is " << view_.name_count << ", expected "
                                   << count + 1 << " (descriptors + 1)");
@@ -353,6 +360,10 @@ private:
             ++stats_.empty;
         else
             ++stats_.populated;
+        if (n > 254) {
+            ++shapes_.units_above_254;
+            shapes_.populated_above_254 += u.count > 0;
+        }
         stats_.entries += static_cast<uint32_t>(u.count);
         stats_.largest_table = std::max(stats_.largest_table, static_cast<uint32_t>(u.count));
 
@@ -360,8 +371,10 @@ private:
         check_path_pool(u);
         check_enums(u);
         check_foreign_index(u);
-        if (u.count > 0)
+        if (u.count > 0) {
             check_conventions(u);
+            gather_shapes(u);
+        }
     }
 
     void check_entries(Unit &u) {
@@ -512,6 +525,8 @@ private:
             invariant(n, 0, Msg() << "path pool does not begin with '^'");
         if (u.count == 0) {
             std::string_view s = pool;
+            shapes_.empty_dummy += s == "^/dummy";
+            shapes_.empty_bare += s == "^";
             if (s != "^/dummy" && s != "^")
                 convention(n, 0, Msg() << "path pool of an empty unit is " << quoted(s)
                                        << ", expected \"^/dummy\" or \"^\"");
@@ -652,6 +667,7 @@ private:
             if (items[i].value != 0)
                 invariant(n, num, Msg() << "enum list at " << idx << " ends with item " << i
                                         << " of value " << items[i].value << ", expected 0");
+            gather_list_shapes(std::span(items + idx, i - idx));
             next_item = std::max(next_item, uint64_t(i) + 1);
             item_end = std::max(item_end, next_item);
         }
@@ -696,6 +712,7 @@ private:
         uint32_t next = 1;     // position after the zero record that closed the last block
         int32_t last_at = 0;
         std::unordered_map<int32_t, uint32_t> item_of_cid; // cid -> last item
+        std::set<int32_t> reference_only; // cids of blocks without entries
         uint32_t item = 0;
         for (; info[item].first_seq != 0; ++item) {
             const cmd_info_item &it = info[item];
@@ -734,6 +751,8 @@ private:
                                       << ", its block's records have cid " << cid);
             uint32_t p = s;
             bool no_entries = !commands_of.contains(cid);
+            if (no_entries)
+                reference_only.insert(cid);
             int32_t lo = std::numeric_limits<int32_t>::max(), hi = 0;
             for (; !is_zero_record(index[p]); ++p) {
                 const cmd_foreign_ref &r = index[p];
@@ -800,7 +819,9 @@ private:
                     repeat = index[q].attr == r.attr && qa >= 1 && qa <= count &&
                              e[qa - 1].entry_num == -qa && e[qa - 1].attr == attr;
                 }
-                if (!repeat)
+                if (repeat)
+                    ++shapes_.second_mentions;
+                else
                     invariant(n, 0, Msg() << at.text << " names attr " << hex(attr)
                                           << " at entry " << a
                                           << ", which is not its foreign entry, and no earlier "
@@ -844,11 +865,116 @@ private:
                                   << ", expected 0");
         if (item > 0)
             ++stats_.info_units;
+        shapes_.reference_only_cids += static_cast<uint32_t>(reference_only.size());
         for (int32_t a = 1; a <= count; ++a)
             if (e[a - 1].entry_num == -a && !named_by[a])
                 invariant(n, a, Msg() << "foreign entry has no attribute record in the index");
         stats_.readonly.foreign_indexes += uint64_t(next) * sizeof(cmd_foreign_ref);
         stats_.readonly.info_tables += uint64_t(item + 1) * sizeof(cmd_info_item);
+    }
+
+    // ---- Shapes -------------------------------------------------------------
+
+    void gather_shapes(const Unit &u) {
+        const cmd_path_entry *e = u.d.entries;
+        std::unordered_map<int32_t, uint32_t> commands_of_cid;
+        for (const Command &c : u.commands) {
+            ++commands_of_cid[c.cid];
+            bool mode = false;
+            for (int32_t a = c.head; a < c.next; ++a)
+                mode = mode || (e[a - 1].flags & CMD_ENTRY_MODE);
+            shapes_.mode_commands += mode;
+            if (const Path &cli = u.paths[c.head - 1][kind_cli]; cli.expanded)
+                gather_command_shapes(cli.full);
+        }
+        for (const auto &[cid, commands] : commands_of_cid)
+            shapes_.shared_cids += commands > 1;
+        for (const auto &paths : u.paths) {
+            if (const Path &cli = paths[kind_cli]; cli.expanded) {
+                auto parts = components(cli.full);
+                shapes_.echo_keywords += std::any_of(parts.begin(), parts.end(), [](auto c) {
+                    return c.find("__echodummy_") != std::string_view::npos;
+                });
+            }
+            if (const Path &ro = paths[kind_readonly]; ro.expanded)
+                gather_readonly_shapes(ro.full);
+        }
+    }
+
+    // The mode part of a head entry's cli path (before its first '@') and
+    // the first command word after it.
+    void gather_command_shapes(std::string_view cli) {
+        size_t at = cli.find('@');
+        std::string_view mode = cli.substr(0, at);
+        if (at == std::string_view::npos) {
+            ++shapes_.other_mode;
+        } else if (mode.empty()) {
+            ++shapes_.empty_mode;
+        } else if (mode == "/") {
+            ++shapes_.top_level;
+        } else if (mode == "/configure") {
+            ++shapes_.global_config;
+        } else if (mode.starts_with("/configure/")) {
+            ++shapes_.sub_modes;
+            sub_mode_paths_.emplace(mode);
+        } else {
+            ++shapes_.other_mode;
+        }
+        std::string_view words = at == std::string_view::npos ? "" : cli.substr(at + 1);
+        if (words.starts_with('/'))
+            words.remove_prefix(1);
+        std::string_view word = words.substr(0, words.find_first_of("/@"));
+        uint32_t &counter = word == "show"    ? shapes_.show
+                            : word == "clear" ? shapes_.clear
+                            : word == "debug" ? shapes_.debug
+                            : word == "test"  ? shapes_.test
+                                              : shapes_.other_word;
+        ++counter;
+    }
+
+    // A readonly path: "/__readonly__", the containers of the field
+    // outermost first, and the field's name.
+    void gather_readonly_shapes(std::string_view ro) {
+        auto parts = components(ro);
+        if (parts.size() < 3 || !parts[0].empty() || parts[1] != "__readonly__")
+            return;
+        shapes_.per_module += std::find(parts.begin(), parts.end(), "TABLE_module") != parts.end();
+        shapes_.digit_initial += parts.back().starts_with("__DIGIT__");
+        std::span<const std::string_view> inner(parts.begin() + 2, parts.end() - 1);
+        bool pairs = inner.size() % 2 == 0;
+        for (size_t i = 0; pairs && i < inner.size(); i += 2)
+            pairs = inner[i].starts_with("TABLE_") &&
+                    inner[i + 1] == "ROW_" + std::string(inner[i].substr(6));
+        if (pairs && inner.size() / 2 < shapes_.nesting.size())
+            ++shapes_.nesting[inner.size() / 2];
+        else if (pairs)
+            ++shapes_.deeper_nesting;
+        else if (std::any_of(inner.begin(), inner.end(),
+                             [](auto c) { return c.starts_with("TABLE-"); }))
+            ++shapes_.mib_tables;
+        else
+            ++shapes_.plain_containers;
+    }
+
+    void gather_list_shapes(std::span<const cmd_enum_item> list) {
+        shapes_.enum_from_zero += list.front().value == 0;
+        uint32_t flags = 0, flag_items = 0, other_items = 0;
+        int32_t other = 0;
+        bool above = false;
+        for (const cmd_enum_item &item : list) {
+            auto v = static_cast<uint32_t>(item.value);
+            above = above || item.value > 65535;
+            if (item.value > 0 && (v & (v - 1)) == 0) {
+                flags |= v;
+                ++flag_items;
+            } else {
+                other = item.value;
+                ++other_items;
+            }
+        }
+        shapes_.enum_above_65535 += above;
+        shapes_.bit_flag_unions +=
+            flag_items >= 2 && other_items == 1 && static_cast<uint32_t>(other) == flags;
     }
 
     // ---- Path conventions ---------------------------------------------------
@@ -943,6 +1069,11 @@ const char *kind_name(int kind) {
     return kind >= 0 && kind < path_kinds ? names[kind] : "?";
 }
 
+const char *short_kind_name(int kind) {
+    static constexpr const char *names[] = {"cli", "yes", "no", "ro"};
+    return kind >= 0 && kind < path_kinds ? names[kind] : "?";
+}
+
 std::string format_finding(const Finding &f, const CatalogueView &view) {
     std::string out = severity_name(f.severity);
     out += ": ";
@@ -969,5 +1100,10 @@ bool Report::failed() const {
 }
 
 Report check_catalogue(const CatalogueView &view) { return Checker(view).run(); }
+
+const cmd_info_item *exported_info_table_by_dlsym(std::string_view unit_name) {
+    std::string symbol = std::string(unit_name) + "_command_info_table";
+    return static_cast<const cmd_info_item *>(dlsym(RTLD_DEFAULT, symbol.c_str()));
+}
 
 } // namespace cmdpaths::check

@@ -55,8 +55,11 @@ std::string format_finding(const Finding &finding, const CatalogueView &view);
 
 enum PathKind : int { kind_cli, kind_yes, kind_no, kind_readonly };
 inline constexpr int path_kinds = 4;
+inline constexpr PathKind all_path_kinds[] = {kind_cli, kind_yes, kind_no, kind_readonly};
 // "cli", "yes", "no", "readonly".
 const char *kind_name(int kind);
+// "cli", "yes", "no", "ro": the names of the kinds in columns and options.
+const char *short_kind_name(int kind);
 
 // The path pool of one populated unit against the smallest pool that holds
 // the same paths: 1 + the sum over all paths of (shortest tail + 1), where a
@@ -89,6 +92,42 @@ struct ReadOnlyBytes {
     uint64_t total() const {
         return entry_tables + path_pools + enum_tables + enum_pools + foreign_indexes + info_tables;
     }
+};
+
+// How many units, commands, output fields, lists and index records take
+// each of the shapes that a switch's catalogue shows.
+struct Shapes {
+    uint32_t empty_dummy = 0; // empty units with the "dummy" placeholders ("^/dummy")
+    uint32_t empty_bare = 0;  // empty units with the bare markers ("^")
+    uint32_t units_above_254 = 0;
+    uint32_t populated_above_254 = 0;
+    // Commands by the mode part of the head entry's cli path (before its first '@').
+    uint32_t top_level = 0;     // "/"
+    uint32_t global_config = 0; // "/configure"
+    uint32_t sub_modes = 0;     // "/configure/..."
+    uint32_t empty_mode = 0;    // the cli path begins with '@'
+    uint32_t other_mode = 0;
+    uint32_t sub_mode_paths = 0; // distinct "/configure/..." mode parts
+    // Commands by their first command word.
+    uint32_t show = 0, clear = 0, debug = 0, test = 0, other_word = 0;
+    uint32_t mode_commands = 0; // commands with a mode-entering entry
+    // Readonly paths made of 0 to 4 "TABLE_"/"ROW_" pairs and the field name.
+    std::array<uint32_t, 5> nesting{};
+    uint32_t deeper_nesting = 0;
+    uint32_t per_module = 0;       // readonly paths holding "TABLE_module"
+    uint32_t digit_initial = 0;    // readonly paths ending in a "__DIGIT__" name
+    uint32_t mib_tables = 0;       // readonly paths through a "TABLE-" table
+    uint32_t plain_containers = 0; // readonly paths through other containers
+    uint32_t echo_keywords = 0;    // cli paths with a component holding "__echodummy_"
+    uint32_t enum_from_zero = 0;   // lists whose first value is 0
+    // Lists of powers of two and one item that is the union of the others.
+    uint32_t bit_flag_unions = 0;
+    uint32_t enum_above_65535 = 0; // lists with a value above 65535
+    // Attribute records whose at_entry is not their own foreign entry.
+    uint32_t second_mentions = 0;
+    uint32_t shared_cids = 0;         // (unit, cid) pairs of several commands
+    uint32_t reference_only_cids = 0; // (unit, cid) pairs of blocks only
+    bool operator==(const Shapes &) const = default;
 };
 
 struct Stats {
@@ -124,6 +163,7 @@ struct Stats {
     uint64_t largest_pool = 0;
     uint64_t full_bytes = 0;   // every expanded path with its NUL
     ReadOnlyBytes readonly;
+    Shapes shapes;
 };
 
 struct Report {
@@ -138,5 +178,10 @@ struct Report {
 
 // Checks the whole catalogue and gathers its figures.
 Report check_catalogue(const CatalogueView &view);
+
+// The <unit>_command_info_table that the loaded program and its libraries
+// export, found with dlsym; null when there is none. A resolver for
+// CatalogueView::exported_info_table.
+const cmd_info_item *exported_info_table_by_dlsym(std::string_view unit_name);
 
 } // namespace cmdpaths::check
