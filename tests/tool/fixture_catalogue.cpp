@@ -144,18 +144,14 @@ constexpr comp_info_def descriptor(int index)
 
 } // namespace
 
-// X(i) for i from b to b + 255.
-#define R4(b) X(b), X(b + 1), X(b + 2), X(b + 3)
-#define R16(b) R4(b), R4(b + 4), R4(b + 8), R4(b + 12)
-#define R64(b) R16(b), R16(b + 16), R16(b + 32), R16(b + 48)
-#define R256(b) R64(b), R64(b + 64), R64(b + 128), R64(b + 192)
+// f(0) to f(255), in the tens of FIXTURE_REPEAT_*.
+#define REPEAT_256(f)                                                                        \
+    FIXTURE_REPEAT_100(f, 0), FIXTURE_REPEAT_100(f, 100), FIXTURE_REPEAT_10(f, 200),         \
+        FIXTURE_REPEAT_10(f, 210), FIXTURE_REPEAT_10(f, 220), FIXTURE_REPEAT_10(f, 230),     \
+        FIXTURE_REPEAT_10(f, 240), f(250), f(251), f(252), f(253), f(254), f(255)
 
 extern "C" {
 constexpr int32_t last_component_idx = component_count + 1;
-#define X(i) name(i)
-constexpr const char *component_idx_2_name[] = {R256(0), name(component_count)};
-#undef X
-#define X(i) descriptor(i)
-constexpr comp_info_def comp_info_table_def[] = {R256(0), {}};
-#undef X
+constexpr const char *component_idx_2_name[] = {REPEAT_256(name), name(component_count)};
+constexpr comp_info_def comp_info_table_def[] = {REPEAT_256(descriptor), {}};
 }

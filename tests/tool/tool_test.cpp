@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,34 +45,37 @@ Outcome run(const std::vector<std::string> &argv, const char *library_dir, std::
         args.push_back(a.data());
     args.push_back(nullptr);
 
-    int in[2], out[2], err[2];
-    EXPECT_EQ(pipe(in), 0);
+    // The input comes from a file, so that an input of any size is read
+    // while the outputs are drained.
+    char input_name[] = "/tmp/cmdpaths-tool-test-XXXXXX";
+    int in = mkstemp(input_name);
+    EXPECT_GE(in, 0);
+    unlink(input_name);
+    EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    EXPECT_EQ(lseek(in, 0, SEEK_SET), 0);
+    int out[2], err[2];
     EXPECT_EQ(pipe(out), 0);
     EXPECT_EQ(pipe(err), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+    for (int fd : {in, out[0], out[1], err[0], err[1]})
         posix_spawn_file_actions_addclose(&actions, fd);
     pid_t pid;
     int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
+    close(in);
     close(out[1]);
     close(err[1]);
     Outcome result;
     if (spawned != 0) {
         ADD_FAILURE() << "cannot run " << argv[0];
-        close(in[1]);
         close(out[0]);
         close(err[0]);
         return result;
     }
-    // Small inputs fit the pipe, so writing all first cannot block.
-    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(in[1]);
     pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string *texts[] = {&result.out, &result.err};
     int open_fds = 2;
@@ -128,12 +133,14 @@ struct Case {
     std::string out, err;
 };
 
-void expect_cases(const std::vector<Case> &cases)
+// Runs each case over the fixture catalogue, or with `library_dir` null
+// over the shipped one.
+void expect_cases(const std::vector<Case> &cases, const char *library_dir = FIXTURE_LIBRARY_DIR)
 {
     for (const Case &c : cases) {
         std::vector<std::string> argv{CMDPATHS_TOOL};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        Outcome r = run(argv, FIXTURE_LIBRARY_DIR);
+        Outcome r = run(argv, library_dir);
         std::string shown;
         for (const std::string &a : c.args)
             shown += " " + a;
@@ -389,7 +396,18 @@ TEST(Stats, FiguresOfTheCatalogue)
               "Enumerations                     1 lists with 3 items in 1 units\n"
               "Foreign attributes               1 entries; 1 units have command info tables with items, 1 items in all; 1 attribute records, 0 reference records\n"
               "Path storage                     the populated path pools hold 580 bytes (optimum 580, largest pool 447); the same paths written out in full would take 810 bytes\n"
-              "Read-only data                   1571 bytes: entry tables 748, path pools 590, enumeration tables 64, enumeration pools 33, foreign-attribute indexes 96, command info tables 40\n");
+              "Read-only data                   1571 bytes: entry tables 748, path pools 590, enumeration tables 64, enumeration pools 33, foreign-attribute indexes 96, command info tables 40\n"
+              "Empty units                      1 with the \"dummy\" placeholders, 1 with bare markers\n"
+              "Units numbered above 254         1, 1 of them with entries\n"
+              "Commands by mode                 top level \"/\" 3, global configuration \"/configure\" 0, sub-modes \"/configure/...\" 1 in 1 modes, empty mode part 0, other 0\n"
+              "Commands by first word           show 2, clear 0, debug 0, test 1, other 1\n"
+              "Mode-entering commands           0\n"
+              "Output fields by nesting         depth 0 1, 1 2, 2 0, 3 0, 4 0, deeper 0 (TABLE_/ROW_ pairs of the readonly path)\n"
+              "Output fields of other shapes    per-module (TABLE_module) 0, digit-initial (__DIGIT__) 0, of \"TABLE-\" tables 0, in plain containers 0\n"
+              "Keywords typed twice             0 cli paths holding \"__echodummy_\"\n"
+              "Enumeration lists                1 starting with value 0, 0 bit-flag lists with their union, 0 with values above 65535\n"
+              "Second mentions                  0 attribute records whose at_entry is not their own entry\n"
+              "Command ids                      0 label several commands, 0 have references only\n");
 }
 
 TEST(Stats, Json)
@@ -408,7 +426,13 @@ TEST(Stats, Json)
               R"("foreign_entries":1,"info_units":1,"info_items":1,"attribute_records":1,"reference_records":0,)"
               R"("pool_bytes":580,"pool_optimum":580,"largest_pool":447,"full_bytes":810,)"
               R"("readonly_bytes":{"entry_tables":748,"path_pools":590,"enum_tables":64,"enum_pools":33,)"
-              R"("foreign_indexes":96,"info_tables":40,"total":1571}})"
+              R"("foreign_indexes":96,"info_tables":40,"total":1571},)"
+              R"("shapes":{"empty_dummy":1,"empty_bare":1,"units_above_254":1,"populated_above_254":1,)"
+              R"("modes":{"top_level":3,"global_config":0,"sub_modes":1,"empty":0,"other":0},"sub_mode_paths":1,)"
+              R"("words":{"show":2,"clear":0,"debug":0,"test":1,"other":1},"mode_commands":0,)"
+              R"("nesting":[1,2,0,0,0],"deeper_nesting":0,"per_module":0,"digit_initial":0,"mib_tables":0,)"
+              R"("plain_containers":0,"echo_keywords":0,"enum_from_zero":1,"bit_flag_unions":0,"enum_above_65535":0,)"
+              R"("second_mentions":0,"shared_cids":0,"reference_only_cids":0}})"
               "\n");
     EXPECT_TRUE(valid_json(r.out));
 }
@@ -422,14 +446,14 @@ TEST(Check, PassesAGoodCatalogueAndFailsABrokenOne)
 
     r = run(tool_args({"check"}), BROKEN_LIBRARY_DIR);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.starts_with("invariant: component 4 (delta), entry 3: ")) << r.out;
-    EXPECT_TRUE(r.out.ends_with("\n256 components, 7 entries: 1 invariant, 0 compression, 0 convention findings\n"))
-        << r.out;
+    EXPECT_EQ(r.out, "invariant: component 4 (delta), entry 3: entry_num is 4, expected 3\n"
+                     "256 components, 7 entries: 1 invariant, 0 compression, 0 convention findings\n");
     // Figures of a broken catalogue are not given.
     r = run(tool_args({"stats"}), BROKEN_LIBRARY_DIR);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "cmdpaths stats: the catalogue breaks its invariants; 'cmdpaths check' lists them\n");
+    EXPECT_EQ(r.err, "cmdpaths stats: the catalogue breaks an invariant or has a path pool above its "
+                     "optimum; 'cmdpaths check' lists them\n");
 }
 
 TEST(BadArguments, OneLineNamingTheArgumentAndExit2)
@@ -473,6 +497,7 @@ TEST(BadArguments, OneLineNamingTheArgumentAndExit2)
         bad({"enum", "2", "0x02ff0003", "1"}, "cmdpaths enum: ATTR '0x02ff0003': component byte 0xFF needs --comp COMPONENT"),
         bad({"find"}, "cmdpaths find: missing TEXT"),
         bad({"find", "a", "b"}, "cmdpaths find: unexpected argument 'b'"),
+        bad({"find", ""}, "cmdpaths find: TEXT is empty"),
         bad({"stats", "--comp", "4"}, "cmdpaths stats: unknown option '--comp'"),
         bad({"check", "--json"}, "cmdpaths check: unknown option '--json'"),
         bad({"check", "x"}, "cmdpaths check: unexpected argument 'x'"),
@@ -487,14 +512,22 @@ TEST(Help, EverySubcommandHasIt)
     for (std::string sub : {"components", "show", "path", "enum", "find", "stats", "check"}) {
         EXPECT_NE(overview.out.find("\n  " + sub + " "), std::string::npos) << sub;
         for (std::string flag : {"--help", "-h"}) {
-            // Help wins over arguments that would be refused.
-            Outcome r = tool({sub, "bad argument", flag});
-            EXPECT_EQ(r.status, 0) << sub;
-            EXPECT_TRUE(r.out.starts_with("usage: cmdpaths " + sub)) << r.out;
-            EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << sub;
-            EXPECT_EQ(r.err, "") << sub;
+            // Help wins over arguments and options that would be refused,
+            // before it or after it.
+            for (Outcome r : {tool({sub, "bad argument", flag}), tool({sub, "--bogus", flag}),
+                              tool({sub, flag, "--mode"})}) {
+                EXPECT_EQ(r.status, 0) << sub;
+                EXPECT_TRUE(r.out.starts_with("usage: cmdpaths " + sub)) << r.out;
+                EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << sub;
+                EXPECT_EQ(r.err, "") << sub;
+            }
         }
     }
+    // After "--" they are arguments.
+    expect_cases({
+        {{"find", "--", "-h"}, 1, "", ""},
+        {{"check", "--", "--help"}, 2, "", "cmdpaths check: unexpected argument '--help'\n"},
+    });
 }
 
 // The shipped catalogue: checks that hold for any catalogue the build
@@ -603,4 +636,110 @@ TEST(ShippedCatalogue, UnitAbove254AnswersThroughComp)
     EXPECT_NE(r.out.find("\nexact      yes\n"), std::string::npos) << r.out;
     r = shipped({"path", first[3], first[2]});
     EXPECT_EQ(r.status, 2);
+}
+
+namespace {
+
+// Every line of `expected` is a line of `text`.
+void expect_lines(const std::string &text, std::initializer_list<std::string> expected)
+{
+    std::vector<std::string> have = lines(text);
+    for (const std::string &want : expected)
+        EXPECT_NE(std::find(have.begin(), have.end(), want), have.end()) << want << "\nin:\n" << text;
+}
+
+} // namespace
+
+// The examples of docs/cmdpaths.md, as the shipped catalogue answers them.
+TEST(ShippedCatalogue, DocumentedExamples)
+{
+    expect_cases(
+        {
+            {{"enum", "2", "0x02160003", "-1"}, 1, "", "cmdpaths enum: cid 2 attr 0x02160003: unknown enum:<-1>\n"},
+            {{"find", "--", "--x"}, 1, "", ""},
+            {{"show", "nosuch"}, 2, "", "cmdpaths show: COMPONENT 'nosuch': neither a component name nor a number\n"},
+            {{"path", "2", "0x1g"}, 2, "", "cmdpaths path: ATTR '0x1g': not a decimal or 0x-hexadecimal number\n"},
+            {{"path", "2", "0x11ff0001"}, 2, "",
+             "cmdpaths path: ATTR '0x11ff0001': component byte 0xFF needs --comp COMPONENT\n"},
+            {{"show", "69", "--mode", "xm"}, 2, "", "cmdpaths show: --mode 'xm': expected cli, yes, no, xml or ro\n"},
+            {{"path", "2", "0x11450063"}, 1, "", "cmdpaths path: cid 2 attr 0x11450063: path-not-found\n"},
+            {{"path", "14", "0x0f450008"}, 0,
+             "component  69 lacp_mgr\n"
+             "kind       cli\n"
+             "path       /@/show/lacp/system-identifier/__readonly__/system-mac\n"
+             "key        0\n"
+             "exact      yes\n", ""},
+            {{"enum", "6", "0x02160003", "2"}, 0, "odd\n", ""},
+            {{"enum", "6", "0x02160003", "--check", "7"}, 1, "7 is not in the list\n", ""},
+            {{"find", "parity"}, 0,
+             "comp  name         entry   cid  attr        kind  path\n"
+             "  22  console_svc      3     6  0x02160003  cli   /configure/console@/parity/parity\n"
+             "  22  console_svc      3     6  0x02160003  yes   /configure/__XML__MODE__exec_configure/line/console/__XML__MODE_console/parity/parity/__XML__PARAM_value\n"
+             "  22  console_svc     12    20  0x3016000c  cli   /@/show/line/__readonly__/TABLE_line/parity\n"
+             "  22  console_svc     12    20  0x3016000c  yes   /show/line/__XML__OPT_Cmd_show_line___readonly__/__readonly__/TABLE_line/ROW_line/parity\n"
+             "  22  console_svc     12    20  0x3016000c  ro    /__readonly__/TABLE_line/ROW_line/parity\n", ""},
+            {{"check"}, 0, "325 components, 809 entries: 0 invariant, 0 compression, 0 convention findings\n", ""},
+        },
+        nullptr);
+    Outcome r = shipped({"components"});
+    EXPECT_TRUE(r.out.starts_with("number  name               kind       entries  commands\n"
+                                  "     1  acl_daemon         absent\n"
+                                  "     2  aaa_agent          empty\n"
+                                  "     3  shared_modes       populated        7         7\n"))
+        << r.out;
+    r = shipped({"show", "event_logger", "--mode", "xml"});
+    EXPECT_NE(r.out.find("\n -41 1004 0x016883ec   54 0 /logging/level\n"
+                         " -41 1004 0x016883ec   54 1 /no/logging/level\n"),
+              std::string::npos);
+}
+
+TEST(ShippedCatalogue, EnumNamesAndTests)
+{
+    expect_cases(
+        {
+            {{"enum", "6", "0x02160003", "0x2"}, 0, "odd\n", ""},
+            {{"enum", "6", "0x02160003", "--check", "2"}, 0, "2 is in the list\n", ""},
+            {{"enum", "6", "0x02160003", "--check=-1"}, 1, "-1 is not in the list\n", ""},
+            {{"enum", "6", "0x02160003", "9"}, 1, "", "cmdpaths enum: cid 6 attr 0x02160003: unknown enum:<9>\n"},
+        },
+        nullptr);
+}
+
+TEST(ShippedCatalogue, ComponentRows)
+{
+    Outcome r = shipped({"components"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.out).size(), 326u) << r.out; // header and 325 rows
+    expect_lines(r.out, {
+                            "    69  lacp_mgr           populated       45        14",
+                            "   255  auto_config_svc    empty",
+                            "   262  ipfix_exporter     populated       60        20",
+                            "   325  fwd_debugger       empty",
+                        });
+}
+
+// The figures that show each shape of a switch's catalogue in the shipped one.
+TEST(ShippedCatalogue, StatsRows)
+{
+    Outcome r = shipped({"stats"});
+    EXPECT_EQ(r.status, 0);
+    expect_lines(
+        r.out,
+        {
+            "Component numbers                1 to 325; component_idx_2_name holds 326 names, the placeholder \"zero\" at position 0",
+            "Components without tables        50",
+            "Units with an empty entry table  259",
+            "Units with entries               16, holding up to 76 entries, 809 in all",
+            "Empty units                      250 with the \"dummy\" placeholders, 9 with bare markers",
+            "Units numbered above 254         55, 2 of them with entries",
+            "Commands by mode                 top level \"/\" 107, global configuration \"/configure\" 44, sub-modes \"/configure/...\" 72 in 17 modes, empty mode part 3, other 0",
+            "Commands by first word           show 56, clear 19, debug 14, test 17, other 120",
+            "Mode-entering commands           19",
+            "Output fields by nesting         depth 0 43, 1 195, 2 93, 3 16, 4 30, deeper 0 (TABLE_/ROW_ pairs of the readonly path)",
+            "Output fields of other shapes    per-module (TABLE_module) 81, digit-initial (__DIGIT__) 6, of \"TABLE-\" tables 17, in plain containers 49",
+            "Keywords typed twice             3 cli paths holding \"__echodummy_\"",
+            "Enumeration lists                9 starting with value 0, 4 bit-flag lists with their union, 1 with values above 65535",
+            "Second mentions                  2 attribute records whose at_entry is not their own entry",
+            "Command ids                      13 label several commands, 5 have references only",
+        });
 }

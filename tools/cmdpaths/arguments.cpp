@@ -16,20 +16,24 @@ std::optional<std::string_view> Arguments::option(std::string_view name) const
 Arguments parse_arguments(std::span<char *const> args, std::span<const Option> options)
 {
     Arguments parsed;
+    // Help wins over everything else on the line, bad arguments included.
+    for (std::string_view arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "-h" || arg == "--help") {
+            parsed.help = true;
+            return parsed;
+        }
+    }
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
-        if (options_ended || !arg.starts_with("-") || arg == "-" ||
-            (!arg.starts_with("--") && arg != "-h")) {
+        if (options_ended || !arg.starts_with("--")) {
             parsed.positionals.push_back(arg);
             continue;
         }
         if (arg == "--") {
             options_ended = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            parsed.help = true;
             continue;
         }
         std::string_view name = arg.substr(2);

@@ -39,7 +39,8 @@ struct Arguments {
 };
 
 // Splits a subcommand's arguments. "--name value" and "--name=value" both
-// work; "-h" is "--help"; "--" ends the options; anything else, "-1"
+// work; "-h" is "--help", and either one before "--" gives an Arguments
+// with only `help` set; "--" ends the options; anything else, "-1"
 // included, is positional.
 Arguments parse_arguments(std::span<char *const> args, std::span<const Option> options);
 

@@ -20,21 +20,6 @@ std::string_view table_kind_name(TableKind kind)
     return "populated";
 }
 
-std::string_view path_kind_name(PathKind kind)
-{
-    switch (kind) {
-    case PathKind::cli:
-        return "cli";
-    case PathKind::yes:
-        return "yes";
-    case PathKind::no:
-        return "no";
-    case PathKind::ro:
-        break;
-    }
-    return "ro";
-}
-
 TableKind Component::kind() const
 {
     if (def->entries == nullptr)
@@ -120,7 +105,7 @@ const char *PathExpander::expand(const comp_info_def &def, int32_t entry_idx, Pa
         {offsetof(cmd_path_entry, ro_off), offsetof(cmd_path_entry, ro_depth),
          offsetof(cmd_path_entry, ro_parent)},
     };
-    const Words &w = words[static_cast<std::size_t>(kind)];
+    const Words &w = words[kind];
     return cmd_path_complete(def.entries, entry_idx, def.path_pool, static_cast<uint32_t>(w.off),
                              static_cast<uint32_t>(w.depth), static_cast<uint32_t>(w.parent),
                              buf_.data(), buf_.data() + buf_.size());

@@ -2,9 +2,9 @@
 // their kind of table, their entries and the four kinds of path.
 #pragma once
 
+#include "catalogue_check.h"
 #include "cmd_paths.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,10 +15,9 @@ namespace cmdpaths_tool {
 enum class TableKind { absent, empty, populated };
 std::string_view table_kind_name(TableKind kind);
 
-enum class PathKind { cli, yes, no, ro };
-inline constexpr std::array all_path_kinds = {PathKind::cli, PathKind::yes, PathKind::no,
-                                              PathKind::ro};
-std::string_view path_kind_name(PathKind kind);
+// The four kinds of path, with the checker's names: cmdpaths::check::kind_cli
+// to kind_readonly, short_kind_name() in options and columns.
+using cmdpaths::check::PathKind;
 
 struct Component {
     int32_t number;

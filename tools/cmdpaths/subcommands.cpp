@@ -6,8 +6,6 @@
 
 #include "cmd_paths.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -53,8 +51,12 @@ T parse_choice(std::string_view text, std::string_view what, const Choice<T> (&c
     throw UsageError{quoted(what, text) + ": expected " + names};
 }
 
-constexpr Choice<PathKind> kind_choices[] = {
-    {"cli", PathKind::cli}, {"yes", PathKind::yes}, {"no", PathKind::no}, {"ro", PathKind::ro}};
+namespace check = cmdpaths::check;
+
+constexpr Choice<PathKind> kind_choices[] = {{"cli", check::kind_cli},
+                                             {"yes", check::kind_yes},
+                                             {"no", check::kind_no},
+                                             {"ro", check::kind_readonly}};
 
 std::string lookup_name(int32_t cid, uint32_t attr)
 {
@@ -175,7 +177,7 @@ int run_path(const Arguments &args, std::string &out)
     const char *path = cmd_xmlpath_get(cid, attr, &key, xml_kinds[static_cast<int>(kind)]);
     bool exact = cmd_exact_path_found != 0;
     if (path == nullptr)
-        throw LookupError{lookup_name(cid, attr) + ": no " + std::string(path_kind_name(kind)) +
+        throw LookupError{lookup_name(cid, attr) + ": no " + std::string(check::short_kind_name(kind)) +
                           " path"};
 
     int32_t number = attr_component(attr);
@@ -187,7 +189,7 @@ int run_path(const Arguments &args, std::string &out)
         member(json, "name", name);
         member(json, "cid", cid);
         member(json, "attr", attr);
-        member(json, "kind", path_kind_name(kind));
+        member(json, "kind", check::short_kind_name(kind));
         member(json, "path", path);
         member(json, "key", key);
         json.key("exact");
@@ -196,7 +198,7 @@ int run_path(const Arguments &args, std::string &out)
         return 0;
     }
     out += format("component  %d %s\n", number, name.c_str());
-    out += format("kind       %s\n", std::string(path_kind_name(kind)).c_str());
+    out += format("kind       %s\n", check::short_kind_name(kind));
     out += format("path       %s\n", path);
     out += format("key        %u\n", key);
     out += format("exact      %s\n", exact ? "yes" : "no");
@@ -257,6 +259,8 @@ int run_enum(const Arguments &args, std::string &out)
 int run_find(const Arguments &args, std::string &out)
 {
     std::string_view text = args.positionals[0];
+    if (text.empty())
+        throw UsageError{"TEXT is empty"};
     struct Match {
         Component comp;
         const cmd_path_entry *entry;
@@ -268,7 +272,7 @@ int run_find(const Arguments &args, std::string &out)
     for (const Component &comp : all_components()) {
         auto entries = comp.entries();
         for (std::size_t k = 0; k < entries.size(); ++k)
-            for (PathKind kind : all_path_kinds) {
+            for (PathKind kind : check::all_path_kinds) {
                 const char *path = expander.expand(*comp.def, static_cast<int32_t>(k), kind);
                 if (path != nullptr && std::string_view(path).find(text) != std::string_view::npos)
                     matches.push_back({comp, &entries[k], kind, path});
@@ -284,7 +288,7 @@ int run_find(const Arguments &args, std::string &out)
             member(json, "entry", m.entry->entry_num);
             member(json, "cid", m.entry->cid);
             member(json, "attr", m.entry->attr);
-            member(json, "kind", path_kind_name(m.kind));
+            member(json, "kind", check::short_kind_name(m.kind));
             member(json, "path", m.path);
             json.end_object();
         }
@@ -298,7 +302,7 @@ int run_find(const Arguments &args, std::string &out)
             std::string name(m.comp.name);
             out += format("%4d  %-*s  %5d  %4d  0x%08x  %-4s  %s\n", m.comp.number, width,
                           name.c_str(), m.entry->entry_num, m.entry->cid, m.entry->attr,
-                          std::string(path_kind_name(m.kind)).c_str(), m.path.c_str());
+                          check::short_kind_name(m.kind), m.path.c_str());
         }
     }
     return matches.empty() ? 1 : 0;
@@ -306,34 +310,27 @@ int run_find(const Arguments &args, std::string &out)
 
 // ---- stats and check --------------------------------------------------------
 
-namespace check = cmdpaths::check;
-
 // The loaded library's tables, for the independent checker. The command info
 // tables are looked up by their exported names, as other programs find them.
 check::CatalogueView loaded_catalogue()
 {
     return {comp_info_table_def, component_idx_2_name, last_component_idx,
-            [](std::string_view unit) {
-                std::string symbol = std::string(unit) + "_command_info_table";
-                return static_cast<const cmd_info_item *>(dlsym(RTLD_DEFAULT, symbol.c_str()));
-            }};
+            check::exported_info_table_by_dlsym};
 }
 
 std::string kind_list(const check::Stats &st, uint32_t check::KindFigures::*figure)
 {
     std::string text;
-    for (PathKind kind : all_path_kinds) {
-        const auto &k = st.kinds[static_cast<std::size_t>(kind)];
-        text += format("%s%s %u", text.empty() ? "" : ", ",
-                       kind == PathKind::ro ? "readonly" : std::string(path_kind_name(kind)).c_str(),
-                       k.*figure);
-    }
+    for (PathKind kind : check::all_path_kinds)
+        text += format("%s%s %u", text.empty() ? "" : ", ", check::kind_name(kind),
+                       st.kinds[static_cast<std::size_t>(kind)].*figure);
     return text;
 }
 
 void stats_text(const check::Stats &st, std::string &out)
 {
     const check::ReadOnlyBytes &ro = st.readonly;
+    const check::Shapes &sh = st.shapes;
     uint32_t paths = 0;
     for (const auto &k : st.kinds)
         paths += k.paths;
@@ -389,6 +386,40 @@ void stats_text(const check::Stats &st, std::string &out)
                 static_cast<unsigned long long>(ro.enum_pools),
                 static_cast<unsigned long long>(ro.foreign_indexes),
                 static_cast<unsigned long long>(ro.info_tables))},
+        {"Empty units",
+         format("%u with the \"dummy\" placeholders, %u with bare markers", sh.empty_dummy,
+                sh.empty_bare)},
+        {"Units numbered above 254",
+         format("%u, %u of them with entries", sh.units_above_254, sh.populated_above_254)},
+        {"Commands by mode",
+         format("top level \"/\" %u, global configuration \"/configure\" %u, sub-modes "
+                "\"/configure/...\" %u in %u modes, empty mode part %u, other %u",
+                sh.top_level, sh.global_config, sh.sub_modes, sh.sub_mode_paths, sh.empty_mode,
+                sh.other_mode)},
+        {"Commands by first word",
+         format("show %u, clear %u, debug %u, test %u, other %u", sh.show, sh.clear, sh.debug,
+                sh.test, sh.other_word)},
+        {"Mode-entering commands", format("%u", sh.mode_commands)},
+        {"Output fields by nesting",
+         format("depth 0 %u, 1 %u, 2 %u, 3 %u, 4 %u, deeper %u (TABLE_/ROW_ pairs of the "
+                "readonly path)",
+                sh.nesting[0], sh.nesting[1], sh.nesting[2], sh.nesting[3], sh.nesting[4],
+                sh.deeper_nesting)},
+        {"Output fields of other shapes",
+         format("per-module (TABLE_module) %u, digit-initial (__DIGIT__) %u, of \"TABLE-\" "
+                "tables %u, in plain containers %u",
+                sh.per_module, sh.digit_initial, sh.mib_tables, sh.plain_containers)},
+        {"Keywords typed twice",
+         format("%u cli paths holding \"__echodummy_\"", sh.echo_keywords)},
+        {"Enumeration lists",
+         format("%u starting with value 0, %u bit-flag lists with their union, %u with values "
+                "above 65535",
+                sh.enum_from_zero, sh.bit_flag_unions, sh.enum_above_65535)},
+        {"Second mentions",
+         format("%u attribute records whose at_entry is not their own entry", sh.second_mentions)},
+        {"Command ids",
+         format("%u label several commands, %u have references only", sh.shared_cids,
+                sh.reference_only_cids)},
     };
     int width = 0;
     for (const auto &[label, value] : rows)
@@ -418,9 +449,9 @@ void stats_json(const check::Stats &st, std::string &out)
     field("largest_command", st.largest_command);
     json.key("paths");
     json.begin_object();
-    for (PathKind kind : all_path_kinds) {
+    for (PathKind kind : check::all_path_kinds) {
         const auto &k = st.kinds[static_cast<std::size_t>(kind)];
-        json.key(path_kind_name(kind));
+        json.key(check::short_kind_name(kind));
         json.begin_object();
         field("paths", k.paths);
         field("depth0", k.depth0);
@@ -459,6 +490,49 @@ void stats_json(const check::Stats &st, std::string &out)
     field("info_tables", ro.info_tables);
     field("total", ro.total());
     json.end_object();
+    const check::Shapes &sh = st.shapes;
+    json.key("shapes");
+    json.begin_object();
+    field("empty_dummy", sh.empty_dummy);
+    field("empty_bare", sh.empty_bare);
+    field("units_above_254", sh.units_above_254);
+    field("populated_above_254", sh.populated_above_254);
+    json.key("modes");
+    json.begin_object();
+    field("top_level", sh.top_level);
+    field("global_config", sh.global_config);
+    field("sub_modes", sh.sub_modes);
+    field("empty", sh.empty_mode);
+    field("other", sh.other_mode);
+    json.end_object();
+    field("sub_mode_paths", sh.sub_mode_paths);
+    json.key("words");
+    json.begin_object();
+    field("show", sh.show);
+    field("clear", sh.clear);
+    field("debug", sh.debug);
+    field("test", sh.test);
+    field("other", sh.other_word);
+    json.end_object();
+    field("mode_commands", sh.mode_commands);
+    json.key("nesting");
+    json.begin_array();
+    for (uint32_t n : sh.nesting)
+        json.number(n);
+    json.end_array();
+    field("deeper_nesting", sh.deeper_nesting);
+    field("per_module", sh.per_module);
+    field("digit_initial", sh.digit_initial);
+    field("mib_tables", sh.mib_tables);
+    field("plain_containers", sh.plain_containers);
+    field("echo_keywords", sh.echo_keywords);
+    field("enum_from_zero", sh.enum_from_zero);
+    field("bit_flag_unions", sh.bit_flag_unions);
+    field("enum_above_65535", sh.enum_above_65535);
+    field("second_mentions", sh.second_mentions);
+    field("shared_cids", sh.shared_cids);
+    field("reference_only_cids", sh.reference_only_cids);
+    json.end_object();
     json.end_object();
 }
 
@@ -466,7 +540,8 @@ int run_stats(const Arguments &args, std::string &out)
 {
     check::Report report = check::check_catalogue(loaded_catalogue());
     if (report.failed())
-        throw LookupError{"the catalogue breaks its invariants; 'cmdpaths check' lists them"};
+        throw LookupError{"the catalogue breaks an invariant or has a path pool above its "
+                          "optimum; 'cmdpaths check' lists them"};
     if (args.flag("json"))
         stats_json(report.stats, out);
     else
@@ -592,12 +667,13 @@ components and their kinds of table, entries, commands, paths per kind
 (stored whole, empty tails, longest), output fields, enumerations, foreign
 attributes and reference records, the bytes of the path pools against
 their optimum and against the paths written out in full, and the bytes of
-read-only data of all units.
+read-only data of all units, and how many units, commands, output fields,
+enumeration lists and index records take each shape of a switch's catalogue.
 
   --json  one object of the same figures
 
-Exit status: 0; 1 the catalogue breaks an invariant (see cmdpaths check);
-2 bad arguments.
+Exit status: 0; 1 the catalogue breaks an invariant or has a path pool
+above its optimum (see cmdpaths check); 2 bad arguments.
 )help",
      json_only, {}, 0, run_stats},
     {"check", "check every invariant and convention of the catalogue",
