@@ -9,6 +9,7 @@
 // --fatal-warnings) or the output cannot be written, 2 bad arguments.
 #include "diagnostics.h"
 #include "emit.h"
+#include "lookup_index.h"
 #include "output.h"
 #include "reader.h"
 #include "tables.h"
@@ -67,6 +68,7 @@ std::vector<std::string> output_names(const Registry &registry)
     for (const auto &c : registry.components)
         if (c.kind != Kind::absent)
             names.push_back(c.name + ".cpp");
+    names.push_back(lookup_index_file);
     return names;
 }
 
@@ -113,6 +115,7 @@ int main(int argc, char **argv)
 
     const std::vector<Unit> units = read_units(dir, registry, diags);
     std::vector<OutputFile> files;
+    std::vector<UnitIndex> indexes;
     auto unit = units.begin();
     for (const auto &c : registry.components) {
         if (c.kind == Kind::absent)
@@ -120,8 +123,11 @@ int main(int argc, char **argv)
         if (c.kind != Kind::unit) {
             files.push_back({c.name + ".cpp", emit_unit(empty_tables(c))});
         } else if (unit != units.end() && unit->component == &c) {
-            if (unit->clean)
-                files.push_back({c.name + ".cpp", emit_unit(build_tables(*unit, diags))});
+            if (unit->clean) {
+                const UnitTables tables = build_tables(*unit, diags);
+                indexes.push_back(unit_index(tables));
+                files.push_back({c.name + ".cpp", emit_unit(tables)});
+            }
             ++unit;
         }
     }
@@ -134,6 +140,7 @@ int main(int argc, char **argv)
         return 1;
     }
     files.insert(files.begin(), {"registry.cpp", emit_registry(registry)});
+    files.push_back({lookup_index_file, emit_lookup_index(registry, indexes)});
     std::string error;
     if (!write_outputs(operands[1], files, error)) {
         std::fprintf(stderr, "cmdpaths-gen: %s\n", error.c_str());

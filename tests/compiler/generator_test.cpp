@@ -467,7 +467,7 @@ TEST(Warnings, NameTheConventionAndStaleExceptions)
               "[ro-shape]\n"
               "cat/aa.yaml:27:17: warning: allow cli-at is not needed: the entry meets that convention\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(s.outputs().size(), 2u);
+    EXPECT_EQ(s.outputs().size(), 3u);
 }
 
 TEST(Warnings, FailTheRunUnderFatalWarnings)
@@ -578,7 +578,7 @@ TEST(CommandLine, ListOutputsNamesEveryFileInNumberOrder)
                              "  - [3, aa, empty]\n  - [4, mm, empty-bare]\n");
     s.write("zz.yaml", "unit definitions are not read for the list\n");
     const Outcome r = s.run({"--list-outputs", "cat"});
-    EXPECT_EQ(r.out, "registry.cpp\nzz.cpp\naa.cpp\nmm.cpp\n");
+    EXPECT_EQ(r.out, "registry.cpp\nzz.cpp\naa.cpp\nmm.cpp\nlookup-index.cpp\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
@@ -603,7 +603,7 @@ TEST(Output, IsByteIdenticalForTheSameDefinitions)
     ASSERT_EQ(s.run({"cat", "first"}).status, 0);
     ASSERT_EQ(s.run({"cat", "second"}).status, 0);
     const auto first = s.outputs("first");
-    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(first.size(), 4u);
     EXPECT_EQ(first, s.outputs("second"));
 }
 
@@ -614,14 +614,15 @@ TEST(Output, LeavesUnchangedFilesAlone)
     ASSERT_EQ(s.generate().status, 0);
     const auto out = s.root() / "out";
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const char *f : {"registry.cpp", "aa.cpp", "bb.cpp"})
+    for (const char *f : {"registry.cpp", "aa.cpp", "bb.cpp", "lookup-index.cpp"})
         fs::last_write_time(out / f, old);
     s.write("aa.yaml", unit_aa(entry + "{attr: 2, type: 1, cli: /a@}\n"));
     ASSERT_EQ(s.generate().status, 0);
     EXPECT_NE(fs::last_write_time(out / "aa.cpp"), old);
+    EXPECT_NE(fs::last_write_time(out / "lookup-index.cpp"), old); // aa's key changed
     EXPECT_EQ(fs::last_write_time(out / "bb.cpp"), old);
     EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
-    EXPECT_EQ(s.outputs().size(), 3u); // no temporary file left behind
+    EXPECT_EQ(s.outputs().size(), 4u); // no temporary file left behind
 }
 
 TEST(Output, StaysAsItWasWhenARunFails)

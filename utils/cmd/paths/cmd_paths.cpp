@@ -4,6 +4,7 @@
 // component_idx_2_name and last_component_idx, so any catalogue that defines
 // them links with this file unchanged.
 #include "cmd_paths.h"
+#include "cmd_paths_index.h"
 
 #include <atomic>
 #include <cstddef>
@@ -16,6 +17,12 @@
 extern "C" {
 int32_t cmd_comp_index = 0;
 int32_t cmd_exact_path_found = 0;
+
+// The catalogue's lookup index, when it has one (cmd_paths_index.h); weak,
+// so that a catalogue without it leaves them null and the lookups scan.
+[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_search_units[];
+[[gnu::weak, gnu::visibility("hidden")]] extern const uint16_t cmdpaths_search_words[];
+[[gnu::weak, gnu::visibility("hidden")]] extern const uint16_t cmdpaths_name_index[];
 }
 
 namespace {
@@ -182,16 +189,89 @@ bool ends_command(const cmd_path_entry &e) {
     return (e.flags & CMD_ENTRY_HEAD) != 0 || e.cli_off == 0;
 }
 
+// ---- Searches: through the lookup index, or by scanning -------------------
+// Both give the same answer: the index holds, for every match key, the
+// positions that a scan pass reaches, in table order.
+
+// The next slot of an open-addressing probe.
+uint32_t next_slot(uint32_t s, uint32_t slots) { return s + 1 == slots ? 0 : s + 1; }
+
+// The index of component comp_idx's table, or null when there is none.
+const uint16_t *unit_index(int32_t comp_idx) {
+    if (!cmdpaths_search_units || !cmdpaths_search_words) return nullptr;
+    if (uint32_t(comp_idx) >= cmdpaths_search_units[0]) return nullptr;
+    const uint16_t *index = cmdpaths_search_words + cmdpaths_search_units[1 + comp_idx];
+    return index[0] != 0 ? index : nullptr;
+}
+
+// The exact pass and then the fallback pass, through the index: the first
+// position of the key whose cid matches, else the key's first position.
+const cmd_path_entry *find_indexed(const cmd_path_entry *table, const uint16_t *index,
+                                   int32_t comp_idx, int32_t cid, uint32_t key) {
+    const uint32_t slots = index[0];
+    const uint16_t *slot = index + 1;
+    const uint16_t *link = slot + slots;
+    uint32_t first;
+    for (uint32_t s = cmd_index_slot(cmd_index_key_hash(key), slots);; s = next_slot(s, slots)) {
+        first = slot[s];
+        if (first == CMD_INDEX_NONE) return nullptr;
+        if ((table[first].attr & match_key_mask) == key) break;
+    }
+    for (uint32_t p = first; p != CMD_INDEX_NONE; p = link[p]) {
+        if (table[p].cid == cid) {
+            cmd_exact_path_found = 1;
+            return &table[p];
+        }
+    }
+    if (comp_idx == shared_comp_idx) cmd_exact_path_found = 1;
+    return &table[first];
+}
+
+// The same two passes as linear scans over the first search_limit records.
+const cmd_path_entry *find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
+                                   uint32_t key) {
+    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
+        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) {
+            cmd_exact_path_found = 1;
+            return &table[k];
+        }
+    }
+    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
+        if ((table[k].attr & match_key_mask) == key) {
+            if (comp_idx == shared_comp_idx) cmd_exact_path_found = 1;
+            return &table[k];
+        }
+    }
+    return nullptr;
+}
+
+// The first position below last_component_idx whose name equals `name`, or
+// -1; through the name index when the catalogue has one.
+int32_t name_position(const char *name) {
+    if (cmdpaths_name_index) {
+        const uint32_t slots = cmdpaths_name_index[0];
+        const uint16_t *slot = cmdpaths_name_index + 1;
+        for (uint32_t s = cmd_index_slot(cmd_index_name_hash(name), slots);
+             slot[s] != CMD_INDEX_NONE; s = next_slot(s, slots)) {
+            const int32_t i = slot[s];
+            if (i < last_component_idx && std::strcmp(name, component_idx_2_name[i]) == 0)
+                return i;
+        }
+        return -1;
+    }
+    for (int32_t i = 0; i < last_component_idx; ++i)
+        if (std::strcmp(name, component_idx_2_name[i]) == 0) return i;
+    return -1;
+}
+
 } // namespace
 
 extern "C" {
 
 int32_t find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) {
-    for (int32_t i = 0; i < last_component_idx; ++i) {
-        if (std::strcmp(name, component_idx_2_name[i]) == 0) {
-            *comp_num = i;
-            return 1;
-        }
+    if (const int32_t i = name_position(name); i >= 0) {
+        *comp_num = i;
+        return 1;
     }
     syslog(LOG_DEBUG, "%s:%u component %s not found\n", source_file, name_not_found_line, name);
     return 0;
@@ -276,19 +356,9 @@ const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr
         if (err) *err = no_xml;
         return nullptr;
     }
-    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
-        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) {
-            cmd_exact_path_found = 1;
-            return &table[k];
-        }
-    }
-    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
-        if ((table[k].attr & match_key_mask) == key) {
-            if (comp_idx == shared_comp_idx) cmd_exact_path_found = 1;
-            return &table[k];
-        }
-    }
-    return nullptr;
+    if (const uint16_t *index = unit_index(comp_idx))
+        return find_indexed(table, index, comp_idx, cid, key);
+    return find_scanned(table, comp_idx, cid, key);
 }
 
 // Builds the path backwards from the end of the buffer: the entry's tail
