@@ -1,0 +1,61 @@
+// One build of the lookups over a catalogue, loaded with dlopen so that a
+// program can hold the indexed build and the scanning build side by side,
+// each with its own sizing, shared buffer and exported variables.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "cmd_paths.h"
+
+namespace index_test {
+
+struct LookupLibrary {
+    void *handle = nullptr;
+    const comp_info_def *descriptors = nullptr;
+    const char *const *names = nullptr;
+    const int32_t *name_count = nullptr;
+    int32_t *comp_index = nullptr;
+    int32_t *exact = nullptr;
+    decltype(&::find_comp_index_from_name) find_comp_index_from_name = nullptr;
+    decltype(&::cmd_find_attr) find_attr = nullptr;
+    decltype(&::cmd_path_get) path_get = nullptr;
+    decltype(&::cmd_xmlpath_get) xmlpath_get = nullptr;
+    decltype(&::cmd_path_get_from_entry) path_get_from_entry = nullptr;
+    decltype(&::cmd_enum_get) enum_get = nullptr;
+    decltype(&::cmd_enum_map_get) enum_map_get = nullptr;
+    decltype(&::cmd_sr_add_attr) sr_add_attr = nullptr;
+};
+
+template <class T>
+void resolve(void *handle, const char *name, T &to) {
+    void *p = dlsym(handle, name);
+    if (!p) throw std::runtime_error(std::string("no symbol ") + name);
+    to = reinterpret_cast<T>(p);
+}
+
+// Loads the library at `path` on its own (RTLD_LOCAL): its references to
+// its own functions and tables stay inside it.
+inline LookupLibrary load_library(const char *path) {
+    LookupLibrary lib;
+    lib.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!lib.handle) throw std::runtime_error(std::string("cannot load ") + path + ": " + dlerror());
+    resolve(lib.handle, "comp_info_table_def", lib.descriptors);
+    resolve(lib.handle, "component_idx_2_name", lib.names);
+    resolve(lib.handle, "last_component_idx", lib.name_count);
+    resolve(lib.handle, "cmd_comp_index", lib.comp_index);
+    resolve(lib.handle, "cmd_exact_path_found", lib.exact);
+    resolve(lib.handle, "find_comp_index_from_name", lib.find_comp_index_from_name);
+    resolve(lib.handle, "cmd_find_attr", lib.find_attr);
+    resolve(lib.handle, "cmd_path_get", lib.path_get);
+    resolve(lib.handle, "cmd_xmlpath_get", lib.xmlpath_get);
+    resolve(lib.handle, "cmd_path_get_from_entry", lib.path_get_from_entry);
+    resolve(lib.handle, "cmd_enum_get", lib.enum_get);
+    resolve(lib.handle, "cmd_enum_map_get", lib.enum_map_get);
+    resolve(lib.handle, "cmd_sr_add_attr", lib.sr_add_attr);
+    return lib;
+}
+
+} // namespace index_test
