@@ -11,19 +11,26 @@ namespace {
 
 constexpr uint32_t match_key_mask = 0x00FFFFFF;
 
-// Open addressing over `slots` slots: puts `value` at the first free slot
+// Open addressing over 2^bits slots: puts `value` at the first free slot
 // from the home slot of `hash` on.
-void place(std::vector<uint16_t> &table, std::size_t first, uint32_t slots, uint32_t hash, uint16_t value)
+void place(std::vector<uint16_t> &table, std::size_t first, uint32_t bits, uint32_t hash, uint16_t value)
 {
-    uint32_t s = cmd_index_slot(hash, slots);
+    const uint32_t mask = (1u << bits) - 1;
+    uint32_t s = cmd_index_slot(hash, bits);
     while (table[first + s] != CMD_INDEX_NONE)
-        s = s + 1 == slots ? 0 : s + 1;
+        s = (s + 1) & mask;
     table[first + s] = value;
 }
 
-// Up to 2/3 of the slots in use and at least one free, so that a probe for
-// a missing key ends after a few slots.
-uint32_t slot_count(std::size_t keys) { return static_cast<uint32_t>(keys + keys / 2 + 1); }
+// The bits of the slot count: the smallest power of two that leaves a fifth
+// of the slots free, so that a probe for a missing key ends after a few.
+uint32_t slot_bits(std::size_t keys)
+{
+    uint32_t bits = 1;
+    while ((std::size_t{1} << bits) < keys + keys / 4 + 1)
+        ++bits;
+    return bits;
+}
 
 // The words as initialisers, 16 a line.
 template <typename Word> void append_words(std::string &s, const Word *w, std::size_t n)
@@ -57,11 +64,10 @@ UnitIndex unit_index(const UnitTables &t)
             links[at->second] = static_cast<uint16_t>(p);
         at->second = p;
     }
-    const uint32_t slots = slot_count(firsts.size());
-    u.words.assign(1 + slots, CMD_INDEX_NONE);
-    u.words[0] = static_cast<uint16_t>(slots);
+    u.bits = slot_bits(firsts.size());
+    u.words.assign(std::size_t{1} << u.bits, CMD_INDEX_NONE);
     for (const auto &[key, pos] : firsts)
-        place(u.words, 1, slots, cmd_index_key_hash(key), pos);
+        place(u.words, 0, u.bits, cmd_index_key_hash(key), pos);
     u.words.insert(u.words.end(), links.begin(), links.end());
     return u;
 }
@@ -81,32 +87,35 @@ std::string emit_lookup_index(const Registry &registry, const std::vector<UnitIn
                     "[[gnu::visibility(\"hidden\")]] extern const uint16_t cmdpaths_search_words[];\n"
                     "[[gnu::visibility(\"hidden\")]] extern const uint16_t cmdpaths_name_index[];\n\n";
 
-    // Offsets of the unit indexes, in number order after the leading 0.
-    std::vector<uint32_t> offsets(registry.components.size(), 0);
+    // Offset and slot count of each unit index, in number order after the
+    // leading 0.
+    std::vector<uint32_t> units_words(2 * registry.components.size(), 0);
     uint32_t next = 1;
     for (const auto &[number, u] : by_number) {
-        if (number < 1 || static_cast<std::size_t>(number) > offsets.size())
+        if (number < 1 || static_cast<std::size_t>(number) > registry.components.size())
             continue;
-        offsets[static_cast<std::size_t>(number - 1)] = next;
+        units_words[2 * static_cast<std::size_t>(number - 1)] = next;
+        units_words[2 * static_cast<std::size_t>(number - 1) + 1] = u->bits;
         next += static_cast<uint32_t>(u->words.size());
     }
-    s += "// The number of components, then the offset of each one's unit index.\n"
+    s += "// The number of components, then the offset and the slot bits of each\n"
+         "// one's unit index (2^bits slots).\n"
          "constexpr uint32_t cmdpaths_search_units[] = {\n    " +
-         std::to_string(offsets.size()) + ",\n";
-    append_words(s, offsets.data(), offsets.size());
+         std::to_string(registry.components.size()) + ",\n";
+    append_words(s, units_words.data(), units_words.size());
     s += "};\n\n";
 
-    s += "// Unit indexes: the slot count, the slots (first position of a match key,\n"
-         "// 65535 for none), then the next position of each entry's key.\n"
-         "constexpr uint16_t cmdpaths_search_words[] = {\n    0, // units without entries\n";
+    s += "// Unit indexes: the slots (first position of a match key, 65535 for\n"
+         "// none), then the next position of each entry's key.\n"
+         "constexpr uint16_t cmdpaths_search_words[] = {\n    0, // used by no unit\n";
     for (const auto &[number, u] : by_number) {
-        if (number < 1 || static_cast<std::size_t>(number) > offsets.size())
+        if (number < 1 || static_cast<std::size_t>(number) > registry.components.size())
             continue;
         const auto &c = registry.components[static_cast<std::size_t>(number - 1)];
-        const std::size_t slots = u->words[0];
+        const std::size_t slots = std::size_t{1} << u->bits;
         s += "    // " + c.name + ", component " + std::to_string(number) + ": " + std::to_string(slots) +
-             " slots, " + std::to_string(u->words.size() - 1 - slots) + " links, from word " +
-             std::to_string(offsets[static_cast<std::size_t>(number - 1)]) + "\n";
+             " slots, " + std::to_string(u->words.size() - slots) + " links, from word " +
+             std::to_string(units_words[2 * static_cast<std::size_t>(number - 1)]) + "\n";
         append_words(s, u->words.data(), u->words.size());
     }
     s += "};\n\n";
@@ -116,14 +125,14 @@ std::string emit_lookup_index(const Registry &registry, const std::vector<UnitIn
     std::vector<const std::string *> names = {&registry.placeholder};
     for (const auto &c : registry.components)
         names.push_back(&c.name);
-    const uint32_t slots = static_cast<uint32_t>(2 * names.size() + 1);
-    std::vector<uint16_t> table(1 + slots, CMD_INDEX_NONE);
-    table[0] = static_cast<uint16_t>(slots);
+    const uint32_t bits = slot_bits(2 * names.size());
+    std::vector<uint16_t> table(1 + (std::size_t{1} << bits), CMD_INDEX_NONE);
+    table[0] = static_cast<uint16_t>(bits);
     std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t i = 0; i < names.size(); ++i)
         if (seen.emplace(*names[i], i).second)
-            place(table, 1, slots, cmd_index_name_hash(names[i]->c_str()), static_cast<uint16_t>(i));
-    s += "// Component names: the slot count, then the slots (a position in\n"
+            place(table, 1, bits, cmd_index_name_hash(names[i]->c_str()), static_cast<uint16_t>(i));
+    s += "// Component names: the slot bits, then the 2^bits slots (a position in\n"
          "// component_idx_2_name, 65535 for none).\n"
          "constexpr uint16_t cmdpaths_name_index[] = {\n";
     append_words(s, table.data(), table.size());

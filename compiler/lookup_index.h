@@ -15,9 +15,10 @@ namespace cmdpaths_gen {
 // The output file of the index; no component name can take it.
 inline constexpr const char *lookup_index_file = "lookup-index.cpp";
 
-// The index words of one unit: the slot count, the slots, the links.
+// The index words of one unit: the slots, then the links.
 struct UnitIndex {
     int number = 0; // component number
+    uint32_t bits = 0; // 2^bits slots
     std::vector<uint16_t> words;
 };
 

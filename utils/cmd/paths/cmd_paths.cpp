@@ -134,7 +134,8 @@ struct Found {
     const char *err;
 };
 
-Found find_by_attr(int32_t cid, uint32_t attr) {
+// Inlined, so that the getters keep its result in registers.
+[[gnu::always_inline]] inline Found find_by_attr(int32_t cid, uint32_t attr) {
     const int32_t comp = cmd_attr_to_comp(attr);
     if (comp == -1) return {nullptr, -1, -1, nullptr};
     const int32_t comp_idx = minus_one(comp);
@@ -189,31 +190,40 @@ bool ends_command(const cmd_path_entry &e) {
     return (e.flags & CMD_ENTRY_HEAD) != 0 || e.cli_off == 0;
 }
 
+// True when the catalogue is sized and both indexes are valid: the case in
+// which cmd_paths_check_bounds returns 1 and does nothing else, tested
+// without a call on the searches' way.
+[[gnu::always_inline]] inline bool in_bounds(int32_t comp_idx, int32_t entry_idx) {
+    return sized.load(std::memory_order_acquire) && comp_idx >= 0 && comp_idx <= cmd_max_comp_idx &&
+           entry_idx >= 0 && entry_idx <= cmd_max_entry_idx[comp_idx];
+}
+
 // ---- Searches: through the lookup index, or by scanning -------------------
 // Both give the same answer: the index holds, for every match key, the
 // positions that a scan pass reaches, in table order.
 
-// The next slot of an open-addressing probe.
-uint32_t next_slot(uint32_t s, uint32_t slots) { return s + 1 == slots ? 0 : s + 1; }
+// The index of one unit's table: its slots and, behind them, its links.
+struct UnitIndex {
+    const uint16_t *slot;
+    uint32_t bits; // 2^bits slots; 0: the catalogue has no index for this table
+};
 
-// The index of component comp_idx's table, or null when there is none.
-const uint16_t *unit_index(int32_t comp_idx) {
-    if (!cmdpaths_search_units || !cmdpaths_search_words) return nullptr;
-    if (uint32_t(comp_idx) >= cmdpaths_search_units[0]) return nullptr;
-    const uint16_t *index = cmdpaths_search_words + cmdpaths_search_units[1 + comp_idx];
-    return index[0] != 0 ? index : nullptr;
+UnitIndex unit_index(int32_t comp_idx) {
+    if (!cmdpaths_search_units || !cmdpaths_search_words) return {nullptr, 0};
+    if (uint32_t(comp_idx) >= cmdpaths_search_units[0]) return {nullptr, 0};
+    const uint32_t *unit = cmdpaths_search_units + 1 + 2 * comp_idx;
+    return {cmdpaths_search_words + unit[0], unit[1]};
 }
 
 // The exact pass and then the fallback pass, through the index: the first
 // position of the key whose cid matches, else the key's first position.
-const cmd_path_entry *find_indexed(const cmd_path_entry *table, const uint16_t *index,
+const cmd_path_entry *find_indexed(const cmd_path_entry *table, UnitIndex index,
                                    int32_t comp_idx, int32_t cid, uint32_t key) {
-    const uint32_t slots = index[0];
-    const uint16_t *slot = index + 1;
-    const uint16_t *link = slot + slots;
+    const uint32_t mask = (1u << index.bits) - 1;
+    const uint16_t *link = index.slot + mask + 1;
     uint32_t first;
-    for (uint32_t s = cmd_index_slot(cmd_index_key_hash(key), slots);; s = next_slot(s, slots)) {
-        first = slot[s];
+    for (uint32_t s = cmd_index_slot(cmd_index_key_hash(key), index.bits);; s = (s + 1) & mask) {
+        first = index.slot[s];
         if (first == CMD_INDEX_NONE) return nullptr;
         if ((table[first].attr & match_key_mask) == key) break;
     }
@@ -249,10 +259,11 @@ const cmd_path_entry *find_scanned(const cmd_path_entry *table, int32_t comp_idx
 // -1; through the name index when the catalogue has one.
 int32_t name_position(const char *name) {
     if (cmdpaths_name_index) {
-        const uint32_t slots = cmdpaths_name_index[0];
+        const uint32_t bits = cmdpaths_name_index[0];
+        const uint32_t mask = (1u << bits) - 1;
         const uint16_t *slot = cmdpaths_name_index + 1;
-        for (uint32_t s = cmd_index_slot(cmd_index_name_hash(name), slots);
-             slot[s] != CMD_INDEX_NONE; s = next_slot(s, slots)) {
+        for (uint32_t s = cmd_index_slot(cmd_index_name_hash(name), bits); slot[s] != CMD_INDEX_NONE;
+             s = (s + 1) & mask) {
             const int32_t i = slot[s];
             if (i < last_component_idx && std::strcmp(name, component_idx_2_name[i]) == 0)
                 return i;
@@ -351,12 +362,13 @@ const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr
     cmd_exact_path_found = 0;
 
     const cmd_path_entry *table = nullptr;
-    if (cmd_paths_check_bounds(comp_idx, 0, err)) table = comp_info_table_def[comp_idx].entries;
+    if (in_bounds(comp_idx, 0) || cmd_paths_check_bounds(comp_idx, 0, err))
+        table = comp_info_table_def[comp_idx].entries;
     if (!table) {
         if (err) *err = no_xml;
         return nullptr;
     }
-    if (const uint16_t *index = unit_index(comp_idx))
+    if (const UnitIndex index = unit_index(comp_idx); index.bits != 0)
         return find_indexed(table, index, comp_idx, cid, key);
     return find_scanned(table, comp_idx, cid, key);
 }

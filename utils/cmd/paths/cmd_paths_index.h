@@ -8,22 +8,22 @@
  * hand-written one) leaves the symbols null and every lookup scans.
  *
  * cmdpaths_search_units: word 0 the number of components N, then for each
- * component index c (0 to N - 1) the offset in cmdpaths_search_words of its
- * unit index; 0 for a component without entries.
+ * component index c (0 to N - 1) two words: the offset in
+ * cmdpaths_search_words of its unit index, and B, 1 to 16: the index has
+ * S = 2^B slots; both 0 for a component without entries (nothing indexed).
  *
- * cmdpaths_search_words, from a unit's offset: S, the number of slots (0:
- * nothing indexed), then S slots, then one link per indexed entry. Indexed
+ * cmdpaths_search_words, from a unit's offset: S slots, then one link per
+ * indexed entry. Indexed
  * are the entries that a search pass reaches: positions 0 to n - 1 with n
  * the table's length or 10000, whichever is smaller. A slot holds the first
  * position of one match key (attr & 0xFFFFFF), or CMD_INDEX_NONE; the key
- * with hash h starts at slot cmd_index_slot(h, S) and goes on to the next
+ * with hash h starts at slot cmd_index_slot(h, B) and goes on to the next
  * slot, the last wrapping to the first, until the slot holding it or an
  * empty one. Link p holds the next position after p with the same key, or
  * CMD_INDEX_NONE: the key's positions in table order. At least one slot is
- * always empty. Word 0 of the array is a 0, the offset of the units without
- * entries.
+ * always empty. Word 0 of the array is a 0 that no unit uses.
  *
- * cmdpaths_name_index: S, then S slots, each a position in
+ * cmdpaths_name_index: B, then S = 2^B slots, each a position in
  * component_idx_2_name (the first one of its name) or CMD_INDEX_NONE, probed
  * in the same way with the hash cmd_index_name_hash of the name. */
 #ifndef CMD_PATHS_INDEX_H
@@ -43,9 +43,7 @@ static inline uint32_t cmd_index_name_hash(const char *name) {
     return h;
 }
 
-/* The home slot of hash h among `slots` slots: its share of the range. */
-static inline uint32_t cmd_index_slot(uint32_t h, uint32_t slots) {
-    return (uint32_t)(((uint64_t)h * slots) >> 32);
-}
+/* The home slot of hash h among 2^bits slots (bits 1 to 16): its top bits. */
+static inline uint32_t cmd_index_slot(uint32_t h, uint32_t bits) { return h >> (32 - bits); }
 
 #endif
