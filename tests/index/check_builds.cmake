@@ -1,6 +1,7 @@
-# Checks that INDEXED defines the lookup index's three objects and that
-# SCANNING defines none of them.
-#   cmake -DNM=<nm> -DINDEXED=<lib> -DSCANNING=<lib> -P check_builds.cmake
+# Checks that INDEXED defines the lookup index's three objects, that
+# SCANNING defines none of them, and that the index adds no dynamic
+# relocation: it is plain data, work for the loader neither.
+#   cmake -DNM=<nm> -DREADELF=<readelf> -DINDEXED=<lib> -DSCANNING=<lib> -P check_builds.cmake
 cmake_minimum_required(VERSION 3.25)
 set(objects cmdpaths_search_units cmdpaths_search_words cmdpaths_name_index)
 foreach(lib INDEXED SCANNING)
@@ -17,3 +18,18 @@ foreach(lib INDEXED SCANNING)
     endif()
   endforeach()
 endforeach()
+
+foreach(lib INDEXED SCANNING)
+  execute_process(COMMAND ${READELF} -r ${${lib}} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${READELF} failed on ${${lib}}")
+  endif()
+  string(REGEX MATCHALL "\n[0-9a-f]+ +[0-9a-f]+ R_" relocations "${listing}")
+  list(LENGTH relocations ${lib}_relocations)
+endforeach()
+if(NOT INDEXED_relocations EQUAL SCANNING_relocations)
+  message(FATAL_ERROR "the index adds relocations: ${INDEXED_relocations} against ${SCANNING_relocations}")
+endif()
+if(INDEXED_relocations EQUAL 0)
+  message(FATAL_ERROR "no relocations read from ${INDEXED}")
+endif()
