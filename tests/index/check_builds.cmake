@@ -1,7 +1,10 @@
 # Checks that INDEXED defines the lookup index's three objects, that
 # SCANNING defines none of them, and that the index adds no dynamic
 # relocation: it is plain data, work for the loader neither.
-#   cmake -DNM=<nm> -DREADELF=<readelf> -DINDEXED=<lib> -DSCANNING=<lib> -P check_builds.cmake
+#   cmake -DNM=<nm> -DREADELF=<readelf> -DINDEXED=<lib> -DSCANNING=<lib>
+#         [-DSANITIZED=ON] -P check_builds.cmake
+# The address sanitizer describes every global to its run time through
+# relocated records, so a sanitized build counts no relocations.
 cmake_minimum_required(VERSION 3.25)
 set(objects cmdpaths_search_units cmdpaths_search_words cmdpaths_name_index)
 foreach(lib INDEXED SCANNING)
@@ -18,7 +21,9 @@ foreach(lib INDEXED SCANNING)
     endif()
   endforeach()
 endforeach()
-
+if(SANITIZED)
+  return()
+endif()
 foreach(lib INDEXED SCANNING)
   execute_process(COMMAND ${READELF} -r ${${lib}} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
