@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +25,37 @@ namespace fs = std::filesystem;
 
 struct Outcome {
     int status = -1;
-    std::string out, err;
+    std::string out;
+    std::string err;  // the message lines and the summary
+    std::string full; // all of stderr: also the source line and caret under each message
+};
+
+// Whether `line` is a source line or caret line under a message: it
+// begins with the gutter, a line number or nothing right-aligned, then " | ".
+bool excerpt_line(const std::string &line)
+{
+    const auto bar = line.find(" | ");
+    if (bar == std::string::npos || bar < 4 || line[0] != ' ')
+        return false;
+    const auto number = line.find_first_not_of(' ');
+    return number == bar + 1 || line.find_first_not_of("0123456789", number) == bar;
+}
+
+// The lines of stderr that are not a message's source excerpt.
+std::string message_lines(const std::string &text)
+{
+    std::string kept;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!excerpt_line(line))
+            kept += line + '\n';
+    return kept;
+}
+
+// How a run's stderr is connected, and what its environment sets.
+struct RunOptions {
+    bool terminal = false; // stderr a pseudo-terminal rather than a file
+    std::vector<std::pair<std::string, const char *>> env = {{"NO_COLOR", nullptr}, {"TERM", "xterm"}};
 };
 
 std::string read_file(const fs::path &p)
@@ -54,15 +87,26 @@ public:
         std::ofstream(root_ / "cat" / name, std::ios::binary) << text;
     }
 
-    Outcome run(std::vector<std::string> args) const
+    Outcome run(std::vector<std::string> args, const RunOptions &options = {}) const
     {
         const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
+        // The terminal's child side is opened here, before the fork, so
+        // that reading never finds it closed before the child has run.
+        int terminal = -1, child_side = -1;
+        if (options.terminal) {
+            terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0 ||
+                (child_side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY)) < 0)
+                return {};
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(root_.c_str()) != 0)
                 ::_exit(127);
+            for (const auto &[name, value] : options.env)
+                value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
             const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = options.terminal ? child_side : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(o, 1);
             ::dup2(e, 2);
             std::vector<char *> argv = {const_cast<char *>(CMDPATHS_GEN_PATH)};
@@ -72,12 +116,26 @@ public:
             ::execv(CMDPATHS_GEN_PATH, argv.data());
             ::_exit(127);
         }
+        Outcome r;
+        if (options.terminal) {
+            ::close(child_side);
+            // Read until the child's side closes (EIO), so that it never
+            // blocks on a full terminal; the terminal turns "\n" into "\r\n".
+            char buf[4096];
+            for (ssize_t n; (n = ::read(terminal, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+                if (n > 0)
+                    r.full.append(buf, static_cast<std::size_t>(n));
+            ::close(terminal);
+            for (std::size_t at = 0; (at = r.full.find("\r\n", at)) != std::string::npos;)
+                r.full.erase(at, 1);
+        }
         int status = 0;
         ::waitpid(pid, &status, 0);
-        Outcome r;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = read_file(out);
-        r.err = read_file(err);
+        if (!options.terminal)
+            r.full = read_file(err);
+        r.err = message_lines(r.full);
         fs::remove(out);
         fs::remove(err);
         return r;
@@ -194,11 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoComponents", "placeholder: zero\ncomponents: []\n", "",
                   "cat/registry.yaml:2:13: error: the registry lists no component; it needs at least one\n" +
                       summary(1)},
+        // The slip "component" is the one message about components.
         ErrorCase{"UnknownKeyAndMissingPlaceholder", "component:\n  - [1, aa, empty]\n", "",
                   "cat/registry.yaml:1:1: error: unknown key \"component\" in the registry; expected "
-                  "placeholder, components\n"
-                  "cat/registry.yaml:1:1: error: the registry needs its placeholder (the name at position 0)\n"
-                  "cat/registry.yaml:1:1: error: the registry needs its components\n" + summary(3)},
+                  "placeholder, components; did you mean \"components\"?\n"
+                  "cat/registry.yaml:1:1: error: the registry needs its placeholder (the name at position 0)\n" +
+                      summary(2)},
+        ErrorCase{"MissingComponents", "placeholder: zero\n", "",
+                  "cat/registry.yaml:1:1: error: the registry needs its components\n" + summary(1)},
         ErrorCase{"YamlSyntax", "placeholder: zero\ncomponents: [\n", unit_aa("  []\n"),
                   "cat/registry.yaml:3:1: error: YAML syntax: end of sequence flow not found\n" + summary(1)}),
     [](const auto &p) { return std::string(p.param.name); });
@@ -231,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "to 32767\n"
                   "cat/aa.yaml:6:29: error: the type code must be a number (decimal, or hexadecimal with "
                   "0x); found \"x1\"\n"
-                  "cat/aa.yaml:7:16: error: the attribute number must be a number (decimal, or hexadecimal "
-                  "with 0x); found \"012\"\n"
+                  "cat/aa.yaml:7:16: error: the attribute number 012 has a leading zero, and leading zeros "
+                  "are refused; write 12\n"
                   "cat/aa.yaml:7:27: error: the type code must be a number; found the quoted text \"1\"\n"
                   "cat/aa.yaml:8:10: error: the command id -2147483649 is out of range; it must be from "
                   "-2147483648 to 2147483647\n" + summary(7)},
@@ -546,8 +607,8 @@ TEST(Warnings, AnOutputFieldHasTheComponentReadonly)
 
 // ---- Command line -----------------------------------------------------------
 
-const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR\n"
-                          "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n";
+const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
+                          "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n";
 
 TEST(CommandLine, BadArgumentsExitWith2)
 {
@@ -560,6 +621,8 @@ TEST(CommandLine, BadArgumentsExitWith2)
         {{"--fatal", "cat", "out"}, "unknown option '--fatal'"},
         {{"--list-outputs", "--fatal-warnings", "cat"}, "--list-outputs takes no --fatal-warnings"},
         {{"missing", "out"}, "CATALOGUE_DIR 'missing' is not a folder"},
+        {{"--color=sometimes", "cat", "out"}, "--color takes never, always or auto; found 'sometimes'"},
+        {{"--color=", "cat", "out"}, "--color takes never, always or auto; found ''"},
     };
     for (const auto &[args, message] : cases) {
         const Outcome r = s.run(args);
@@ -567,7 +630,8 @@ TEST(CommandLine, BadArgumentsExitWith2)
         EXPECT_EQ(r.status, 2);
     }
     const Outcome help = s.run({"--help"});
-    EXPECT_EQ(help.out, usage);
+    EXPECT_THAT(help.out, testing::StartsWith(usage + "\n"));
+    EXPECT_THAT(help.out, testing::HasSubstr("  --color[=WHEN]    colour the messages: auto"));
     EXPECT_EQ(help.status, 0);
 }
 
