@@ -402,6 +402,65 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:1:1: error: the file holds no definitions\n" + summary(1)}),
     [](const auto &p) { return std::string(p.param.name); });
 
+// A slip gets a guess at what was meant when one known word is close, and
+// is the one message about it: no second one for the key or kind it misses.
+INSTANTIATE_TEST_SUITE_P(
+    Slips, DefinitionErrors,
+    testing::Values(
+        ErrorCase{"RegistryKey", "Placeholdr: zero\ncomponents:\n  - [1, aa, empty]\n", "",
+                  "cat/registry.yaml:1:1: error: unknown key \"Placeholdr\" in the registry; expected "
+                  "placeholder, components; did you mean \"placeholder\"?\n" + summary(1)},
+        ErrorCase{"KindOfARowWithItsFile", "placeholder: zero\ncomponents:\n  - [1, aa, unti]\n  - [2, bb, gone]\n",
+                  unit_aa("  []\n"),
+                  "cat/registry.yaml:3:13: error: unknown component kind \"unti\"; expected absent, empty, "
+                  "empty-bare or unit; did you mean \"unit\"?\n"
+                  "cat/registry.yaml:4:13: error: unknown component kind \"gone\"; expected absent, empty, "
+                  "empty-bare or unit\n" + summary(2)},
+        ErrorCase{"UnitFileKey", one_unit, "unit: aa\ncomands: []\n",
+                  "cat/aa.yaml:2:1: error: unknown key \"comands\" in a unit file; expected unit, commands; "
+                  "did you mean \"commands\"?\n" + summary(1)},
+        ErrorCase{"EntryKeys", one_unit,
+                  unit_aa(entry + "{attr: 1, tpye: 1, cli: /a@}\n      - {atr: 1, type: 1, CLI: /a@}\n"),
+                  "cat/aa.yaml:5:19: error: unknown key \"tpye\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow; did you mean \"type\"?\n"
+                  "cat/aa.yaml:6:10: error: unknown key \"atr\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow; did you mean \"attr\"?\n"
+                  "cat/aa.yaml:6:27: error: unknown key \"CLI\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow; did you mean \"cli\"?\n" + summary(3)},
+        // No guess of a key the mapping has, nor between two equally close.
+        ErrorCase{"NoGuess", one_unit,
+                  unit_aa(entry + "{attr: 1, tpye: 2, type: 1, cli: /a@, yo: /x}\n"),
+                  "cat/aa.yaml:5:19: error: unknown key \"tpye\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow\n"
+                  "cat/aa.yaml:5:47: error: unknown key \"yo\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow\n" + summary(2)},
+        ErrorCase{"RefAndAgain", one_unit,
+                  unit_aa(entry + "{foreign: 1, type: 1, cli: /a@}\n      - {rfe: -4}\n      - agian: 1\n"),
+                  "cat/aa.yaml:6:10: error: unknown key \"rfe\" in an item of entries; expected ref, again or "
+                  "the keys of an entry; did you mean \"ref\"?\n"
+                  "cat/aa.yaml:7:9: error: unknown key \"agian\" in an item of entries; expected ref, again or "
+                  "the keys of an entry; did you mean \"again\"?\n" + summary(2)},
+        ErrorCase{"FlagsAndConventions", one_unit,
+                  unit_aa(entry + "{attr: 1, type: 1, cli: /a@, flags: [kye, mrak], allow: [cli_at, nothing]}\n"),
+                  "cat/aa.yaml:5:46: error: unknown flag \"kye\"; expected key, mark or mode; did you mean "
+                  "\"key\"?\n"
+                  "cat/aa.yaml:5:51: error: unknown flag \"mrak\"; expected key, mark or mode; did you mean "
+                  "\"mark\"?\n"
+                  "cat/aa.yaml:5:66: error: unknown convention \"cli_at\"; expected cli-at, no-component, "
+                  "ro-shape, yes-ends-ro or cli-ends-ro; did you mean \"cli-at\"?\n"
+                  "cat/aa.yaml:5:74: error: unknown convention \"nothing\"; expected cli-at, no-component, "
+                  "ro-shape, yes-ends-ro or cli-ends-ro\n" + summary(4)},
+        // Hexadecimal digits may begin with zeros.
+        ErrorCase{"LeadingZeros", one_unit,
+                  unit_aa(entry + "{attr: 0x001, type: 00, cli: /a@}\n  - cid: -0012\n    entries: [ref: -01]\n"),
+                  "cat/aa.yaml:5:29: error: the type code 00 has a leading zero, and leading zeros are "
+                  "refused; write 0\n"
+                  "cat/aa.yaml:6:10: error: the command id -0012 has a leading zero, and leading zeros are "
+                  "refused; write -12\n"
+                  "cat/aa.yaml:7:20: error: the reference number -01 has a leading zero, and leading zeros "
+                  "are refused; write -1\n" + summary(3)}),
+    [](const auto &p) { return std::string(p.param.name); });
+
 TEST(DefinitionErrors, AreAllReportedAcrossFiles)
 {
     Scratch s;
@@ -603,6 +662,152 @@ TEST(Warnings, AnOutputFieldHasTheComponentReadonly)
     EXPECT_EQ(r.err, "cat/aa.yaml:13:14: warning: the yes path of this output field does not end with its "
                      "readonly path; expected it to end with \"/__readonly__/f\" [yes-ends-ro]\n");
     EXPECT_EQ(r.status, 0);
+}
+
+// ---- How messages look ------------------------------------------------------
+
+// Each message is followed by its source line and a caret under its column,
+// counted in characters as shown: tabs to the next multiple of 8, a UTF-8
+// character one column, a CR of a CRLF line not shown.
+TEST(Rendering, ShowsTheSourceLineWithACaret)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"unit: bb\ncommands: []\n",
+         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "    1 | unit: bb\n"
+         "      |       ^\n"},
+        {"unit: bb\r\ncommands: []\r\n",
+         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "    1 | unit: bb\n"
+         "      |       ^\n"},
+        {"unit: aa\ncommands: [\t{cid: x, entries: [ref: -1]}]\n",
+         "cat/aa.yaml:2:19: error: the command id must be a number (decimal, or hexadecimal with 0x); found \"x\"\n"
+         "    2 | commands: [     {cid: x, entries: [ref: -1]}]\n"
+         "      |                       ^\n"},
+        {"unit: aa\ncommands:\n  - {cid: 1, entries: [{attr: 1, type: 1, cli: /\xc3\xa9, yes: x}]}\n",
+         "cat/aa.yaml:3:58: error: the yes path must begin with '/'; found \"x\"\n"
+         "    3 |   - {cid: 1, entries: [{attr: 1, type: 1, cli: /\xc3\xa9, yes: x}]}\n"
+         "      |                                                         ^\n"},
+        {"unit: aa\n" + std::string(99998, '\n') + "commands: x\n",
+         "cat/aa.yaml:100000:11: error: commands must be a list; found a text\n"
+         " 100000 | commands: x\n"
+         "        |           ^\n"},
+    };
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    for (const auto &[unit, messages] : cases) {
+        s.write("aa.yaml", unit);
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.full, messages + summary(1)) << unit.substr(0, 80);
+    }
+}
+
+// A line too long to read whole is shown cut around the caret.
+TEST(Rendering, CutsALongLineAroundTheCaret)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    const std::string head = "  - {cid: 1, entries: [{attr: 1, type: 1, cli: /a@/", tail = ", yes: x, no: /no}]}";
+    for (const std::size_t pad : {std::size_t{300}, std::size_t{40000}}) {
+        s.write("aa.yaml", "unit: aa\ncommands:\n" + head + std::string(pad, 'p') + tail + "\n");
+        const Outcome r = s.generate();
+        std::istringstream in(r.full);
+        std::string message, source, caret;
+        std::getline(in, message);
+        std::getline(in, source);
+        std::getline(in, caret);
+        EXPECT_EQ(message, "cat/aa.yaml:3:" + std::to_string(head.size() + pad + 8) +
+                               ": error: the yes path must begin with '/'; found \"x\"");
+        EXPECT_THAT(source, testing::StartsWith("    3 | ...ppp"));
+        EXPECT_THAT(source, testing::EndsWith(tail));
+        EXPECT_LE(source.size(), 8u + 160u);
+        ASSERT_EQ(caret.find_first_not_of(' ', 8), caret.size() - 1) << caret;
+        EXPECT_EQ(caret.back(), '^');
+        EXPECT_EQ(source.substr(caret.size() - 6, 7), "yes: x,");
+    }
+}
+
+// Messages about a whole file, or a place after its last line, show no line.
+TEST(Rendering, NoSourceLineWithoutOne)
+{
+    Scratch s;
+    Outcome r = s.generate();
+    EXPECT_EQ(r.full, "cat/registry.yaml: error: the file does not exist\n" + summary(1));
+    s.write("registry.yaml", "placeholder: zero\ncomponents: [\n");
+    r = s.generate();
+    EXPECT_EQ(r.full, "cat/registry.yaml:3:1: error: YAML syntax: end of sequence flow not found\n" + summary(1));
+}
+
+// A registry with an error, and a unit whose entry breaks a convention.
+void write_error_and_warning(const Scratch &s)
+{
+    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, bb, gone]\n");
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a}\n"));
+}
+
+TEST(Rendering, ColoursLikeGcc)
+{
+    Scratch s;
+    write_error_and_warning(s);
+    const Outcome r = s.run({"--color=always", "cat", "out"});
+    EXPECT_EQ(r.full,
+              "\033[01m\033[Kcat/registry.yaml:4:13:\033[m\033[K \033[01;31m\033[Kerror: \033[m\033[Kunknown "
+              "component kind \"gone\"; expected absent, empty, empty-bare or unit\n"
+              "    4 |   - [2, bb, gone]\n"
+              "      |             \033[01;31m\033[K^\033[m\033[K\n"
+              "\033[01m\033[Kcat/aa.yaml:5:33:\033[m\033[K \033[01;35m\033[Kwarning: \033[m\033[Kthe cli path "
+              "holds 0 '@'; a cli path holds one, after its mode (two with the mode flag) [cli-at]\n"
+              "    5 |       - {attr: 1, type: 1, cli: /a}\n"
+              "      |                                 \033[01;35m\033[K^\033[m\033[K\n"
+              "cmdpaths-gen: 1 error, 1 warning; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// Whether a run colours: --color wins (the last one given); under auto,
+// colour only on a terminal with NO_COLOR unset or empty and TERM not dumb.
+TEST(Rendering, ColourFollowsTheOptionTheTerminalAndTheEnvironment)
+{
+    struct Case {
+        std::vector<std::string> options;
+        bool terminal;
+        std::vector<std::pair<std::string, const char *>> env;
+        bool coloured;
+    };
+    const std::vector<std::pair<std::string, const char *>> plain = RunOptions{}.env;
+    const Case cases[] = {
+        {{}, false, plain, false},
+        {{}, true, plain, true},
+        {{"--color=auto"}, true, plain, true},
+        {{}, true, {{"NO_COLOR", "1"}, {"TERM", "xterm"}}, false},
+        {{}, true, {{"NO_COLOR", ""}, {"TERM", "xterm"}}, true},
+        {{}, true, {{"NO_COLOR", nullptr}, {"TERM", "dumb"}}, false},
+        {{"--color=never"}, true, plain, false},
+        {{"--color=always"}, false, plain, true},
+        {{"--color"}, false, plain, true},
+        {{"--color=always"}, false, {{"NO_COLOR", "1"}, {"TERM", "dumb"}}, true},
+        {{"--color=never", "--color=auto"}, true, plain, true},
+        {{"--color=always", "--color=never"}, true, plain, false},
+    };
+    Scratch s;
+    write_error_and_warning(s);
+    for (const auto &c : cases) {
+        auto args = c.options;
+        args.insert(args.end(), {"cat", "out"});
+        const Outcome r = s.run(args, {c.terminal, c.env});
+        std::string trace = c.terminal ? "terminal" : "file";
+        for (const auto &o : c.options)
+            trace += " " + o;
+        for (const auto &[name, value] : c.env)
+            trace += " " + name + "=" + (value ? value : "(unset)");
+        EXPECT_EQ(r.status, 1) << trace;
+        EXPECT_EQ(r.full.find("\033[") != std::string::npos, c.coloured) << trace << "\n" << r.full;
+        // Colour or not, the same text.
+        std::string bare = r.full;
+        for (std::size_t at = 0; (at = bare.find('\033', at)) != std::string::npos;)
+            bare.erase(at, bare.find('K', at) + 1 - at);
+        EXPECT_THAT(bare, testing::StartsWith("cat/registry.yaml:4:13: error: unknown component kind")) << trace;
+        EXPECT_THAT(bare, testing::HasSubstr("\ncat/aa.yaml:5:33: warning: the cli path holds 0 '@'")) << trace;
+    }
 }
 
 // ---- Command line -----------------------------------------------------------
