@@ -94,7 +94,7 @@ std::vector<std::string> output_names(const Registry &registry)
 int main(int argc, char **argv)
 {
     bool fatal_warnings = false, list_outputs = false;
-    ColourMode colour_mode_given = ColourMode::auto_;
+    ColourMode colour_choice = ColourMode::auto_;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -102,14 +102,12 @@ int main(int argc, char **argv)
             fatal_warnings = true;
         else if (arg == "--list-outputs")
             list_outputs = true;
-        else if (arg == "--color")
-            colour_mode_given = ColourMode::always;
-        else if (arg.starts_with("--color=")) {
-            const auto mode = colour_mode(arg.substr(8));
+        else if (arg == "--color" || arg.starts_with("--color=")) {
+            const auto mode = arg == "--color" ? ColourMode::always : colour_mode(arg.substr(8));
             if (!mode)
                 return bad_arguments("--color takes never, always or auto; found '" +
                                      std::string(arg.substr(8)) + "'");
-            colour_mode_given = *mode;
+            colour_choice = *mode;
         } else if (arg == "--help" || arg == "-h")
             return std::fputs(usage, stdout) < 0 || std::fputs(help, stdout) < 0 || std::fflush(stdout) != 0;
         else if (arg.size() > 1 && arg[0] == '-')
@@ -128,7 +126,7 @@ int main(int argc, char **argv)
     if (!fs::is_directory(dir, ec))
         return bad_arguments("CATALOGUE_DIR '" + operands[0] + "' is not a folder");
 
-    const bool colour = use_colour(colour_mode_given, STDERR_FILENO);
+    const bool colour = use_colour(colour_choice, STDERR_FILENO);
     Diagnostics diags;
     const Registry registry = read_registry(dir, diags);
     if (list_outputs) {

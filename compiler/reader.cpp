@@ -529,7 +529,7 @@ private:
             if (!s)
                 return;
             if (!seen.insert(*s).second) {
-                r_.error(flag, "flag " + in_quotes(*s) + " given twice");
+                r_.error(flag, "flag " + in_quotes(*s) + " given twice; give it once");
             } else if (*s == "key") {
                 e.key = true;
             } else if (*s == "mark") {
@@ -537,7 +537,8 @@ private:
             } else if (*s == "mode") {
                 e.mode = true;
             } else if (*s == "head") {
-                r_.error(flag, "head is not written: the first entry of each command is its head");
+                r_.error(flag, "head is not written: the first entry of each command is its head; "
+                               "remove it from flags");
             } else {
                 r_.error(flag, "unknown flag " + in_quotes(*s) + "; expected key, mark or mode" +
                                    did_you_mean(*s, {"key", "mark", "mode"}));
@@ -623,7 +624,7 @@ private:
             const auto conv = static_cast<Convention>(c - convention_name.begin());
             for (const auto &[prev, where] : e.allow)
                 if (prev == conv) {
-                    r_.error(name, "convention " + in_quotes(*s) + " is allowed twice");
+                    r_.error(name, "convention " + in_quotes(*s) + " is allowed twice; name it once");
                     return;
                 }
             e.allow.emplace_back(conv, r_.at(name));

@@ -318,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Flags", one_unit,
                   unit_aa(entry + "{attr: 1, type: 1, cli: /a@, flags: [key, head, key, star]}\n"),
                   "cat/aa.yaml:5:51: error: head is not written: the first entry of each command is its "
-                  "head\n"
-                  "cat/aa.yaml:5:57: error: flag \"key\" given twice\n"
+                  "head; remove it from flags\n"
+                  "cat/aa.yaml:5:57: error: flag \"key\" given twice; give it once\n"
                   "cat/aa.yaml:5:62: error: unknown flag \"star\"; expected key, mark or mode\n" + summary(3)},
         ErrorCase{"Enumerations", one_unit,
                   unit_aa(entry + "attr: 1\n        type: 2\n        cli: /a@\n"
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                       summary(5)},
         ErrorCase{"Allow", one_unit,
                   unit_aa(entry + "{attr: 1, type: 1, cli: /a@, allow: [cli-at, cli-at, pretty]}\n"),
-                  "cat/aa.yaml:5:54: error: convention \"cli-at\" is allowed twice\n"
+                  "cat/aa.yaml:5:54: error: convention \"cli-at\" is allowed twice; name it once\n"
                   "cat/aa.yaml:5:62: error: unknown convention \"pretty\"; expected cli-at, no-component, "
                   "ro-shape, yes-ends-ro or cli-ends-ro\n" + summary(2)},
         ErrorCase{"RefAndAgain", one_unit,
