@@ -18,14 +18,14 @@ constexpr int tab_stop = 8;
 constexpr std::size_t widest = 160; // columns of a source line shown whole
 constexpr std::size_t before_caret = 60; // columns kept left of the caret in a longer one
 
-// One column of a source line as shown.
+// A source line as shown, one text for each column.
 using Cells = std::vector<std::string>;
 
 // Length of the UTF-8 sequence at the start of `s`, or 0 if none is there.
 std::size_t utf8_length(std::string_view s)
 {
     const auto b = static_cast<unsigned char>(s[0]);
-    std::size_t n = b >= 0xf0 && b <= 0xf4 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 && b < 0xe0 ? 2 : 0;
+    const std::size_t n = b >= 0xf0 && b <= 0xf4 ? 4 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xc2 && b < 0xe0 ? 2 : 0;
     if (n == 0 || n > s.size())
         return 0;
     for (std::size_t i = 1; i < n; ++i)

@@ -680,6 +680,11 @@ TEST(Rendering, ShowsTheSourceLineWithACaret)
          "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
          "    1 | unit: bb\n"
          "      |       ^\n"},
+        // Control characters and bytes that are no UTF-8 show as "?".
+        {"unit: bb # \x01\xff\xf8\x80 \xe2\x82\xac\x7f\ncommands: []\n",
+         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "    1 | unit: bb # ???? \xe2\x82\xac?\n"
+         "      |       ^\n"},
         {"unit: aa\ncommands: [\t{cid: x, entries: [ref: -1]}]\n",
          "cat/aa.yaml:2:19: error: the command id must be a number (decimal, or hexadecimal with 0x); found \"x\"\n"
          "    2 | commands: [     {cid: x, entries: [ref: -1]}]\n"
