@@ -607,6 +607,80 @@ TEST(Check, Json)
     EXPECT_TRUE(valid_json(r.out));
 }
 
+namespace {
+
+// What the bash completion offers for `words` after "cmdpaths", the last
+// word being the one completed, as bash calls it: the function with the
+// command, the current word and the one before it.
+std::vector<std::string> completions(std::vector<std::string> words)
+{
+    static const char script[] = R"sh(
+source "$0" || exit 3
+complete -p cmdpaths >/dev/null || exit 4
+COMP_WORDS=("$@")
+COMP_CWORD=$(($# - 1))
+_cmdpaths "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+printf '%s\n' "${COMPREPLY[@]}"
+)sh";
+    std::vector<std::string> argv{"bash", "-c", script, CMDPATHS_COMPLETION, CMDPATHS_TOOL};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Outcome r = run(argv, FIXTURE_LIBRARY_DIR);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> offered;
+    for (std::size_t i = 0, end; i < r.out.size(); i = end + 1) {
+        end = r.out.find('\n', i);
+        if (end > i)
+            offered.push_back(r.out.substr(i, end - i));
+    }
+    return offered;
+}
+
+} // namespace
+
+TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
+{
+    using List = std::vector<std::string>;
+    struct CompletionCase {
+        List words;
+        List offered;
+    };
+    const CompletionCase cases[] = {
+        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "help", "--help"}},
+        {{"s"}, {"show", "stats"}},
+        {{"show", "de"}, {"delta"}},
+        {{"show", "delta", ""}, {"--mode", "--json", "--help"}},
+        {{"show", "delta", "--mode", ""}, {"cli", "yes", "no", "xml", "ro"}},
+        // bash splits "--mode=x" at '=' into three words.
+        {{"show", "delta", "--mode", "=", "x"}, {"xml"}},
+        {{"path", "2", "0x11ff0001", "--kind=r"}, {"--kind=ro"}},
+        {{"path", "2", "0x11ff0001", "--comp", "om"}, {"omega"}},
+        {{"enum", "2", "0x02ff0003", "--comp", "=", "g"}, {"gamma"}},
+        {{"path", "2", "1", "--kind", "ro", "-"}, {"--comp", "--json", "--help"}},
+        {{"show", "--mode", "=", "ro", "--json", "de"}, {"delta"}},
+        {{"components", "--json", ""}, {"--help"}},
+        {{"check", "-"}, {"--json", "--help"}},
+        // A value that is a number, after "--" and after help: nothing.
+        {{"enum", "2", "1", "--check", ""}, {}},
+        {{"find", "--", "-"}, {}},
+        {{"stats", "-h", ""}, {}},
+        {{"nosuch", ""}, {}},
+    };
+    for (const CompletionCase &c : cases) {
+        std::string shown;
+        for (const std::string &w : c.words)
+            shown += " '" + w + "'";
+        EXPECT_EQ(completions(c.words), c.offered) << "cmdpaths" << shown;
+    }
+    // Every name of the catalogue that the completed cmdpaths loads, in
+    // number order.
+    List names = completions({"show", ""});
+    ASSERT_EQ(names.size(), 256u);
+    EXPECT_EQ(names[0], "alpha");
+    EXPECT_EQ(names[4], "filler_005");
+    EXPECT_EQ(names[255], "omega");
+}
+
 // The shipped catalogue: checks that hold for any catalogue the build
 // accepts.
 TEST(ShippedCatalogue, PassesTheCheckAndGivesValidJson)
