@@ -272,8 +272,8 @@ TEST(Show, JsonHoldsTheLinesOfTheDump)
             Outcome text = run(tool_args({"show", unit.name, "--mode", mode}), unit.library_dir);
             Outcome json = run(tool_args({"show", unit.name, "--mode", mode, "--json"}), unit.library_dir);
             ASSERT_EQ(json.status, 0);
-            EXPECT_TRUE(valid_json(json.out));
-            // JSON reads the stray byte 0xFF of delta's test command as U+00FF.
+            // dump_of_json parses the JSON, which reads the stray byte 0xFF of
+            // delta's test command as U+00FF.
             std::string expected = text.out;
             if (auto stray = expected.find('\377'); stray != std::string::npos)
                 expected.replace(stray, 1, "\303\277");
