@@ -87,11 +87,11 @@ def command_sizes(rng, units):
     multi = split(entries_left, multi_left, 2, 40, rng)
     pool = [1] * singles_left + multi
     rng.shuffle(pool)
-    for i, u in enumerate(others):
-        per_unit.setdefault(u, [])
+    for u in others:
+        per_unit[u] = []
     for i, size in enumerate(pool):
         per_unit[others[i % len(others)]].append(size)
-    return per_unit, largest_unit
+    return per_unit
 
 
 def main():
@@ -104,7 +104,7 @@ def main():
     rng = random.Random(1)
     names = component_names()
     kinds, units = registry_kinds(rng)
-    per_unit, _ = command_sizes(rng, units)
+    per_unit = command_sizes(rng, units)
 
     # Every entry once, (unit, command, position in command); then the path
     # kinds spread over them with the shipped counts.
@@ -117,7 +117,8 @@ def main():
     rest = sorted(e for e in entries if e not in ro)
     yes |= set(rng.sample(rest, YES - RO_WITH_YES))
     no = set(rng.sample(sorted(e for e in rest if e in yes), NO))
-    mode = set(rng.sample(sorted(e for e in rest if e[2] == 0 and e[0] != SHARED), 16))
+    mode = set(rng.sample(sorted(e for e in rest if e[2] == 0 and e[0] != SHARED and e in yes
+                                 and e not in no), 16))
     foreign = set(rng.sample(sorted(e for e in entries if e[0] != SHARED), 226))
     enums = set(rng.sample(sorted(e for e in entries if e[0] in units[:13]), 72))
     # Repeated attribute ids: in 14 tables an entry takes the id of the
