@@ -2,7 +2,9 @@
 //
 // The catalogue is reached only through comp_info_table_def,
 // component_idx_2_name and last_component_idx, so any catalogue that defines
-// them links with this file unchanged.
+// them links with this file unchanged. A generated catalogue also carries a
+// lookup index (cmd_paths_index.h) through which the entry search and the
+// name lookup find what their scans would; without it they scan.
 #include "cmd_paths.h"
 #include "cmd_paths_index.h"
 
