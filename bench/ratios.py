@@ -54,7 +54,9 @@ def main():
         return best[name][0]
 
     print("%-22s %12s %12s %9s" % ("benchmark (best, ns)", "index", "scan", "speed-up"))
-    pairs = sorted({n.rsplit("/", 1)[0] for n in best}, key=lambda n: list(best).index(n + "/index"))
+    # In the order the program registers them, whatever order they ran in.
+    pairs = sorted({n.rsplit("/", 1)[0] for n in best},
+                   key=lambda n: best[n + "/index"][1].get("family_index", 0))
     for p in pairs:
         i, s = t(p + "/index"), t(p + "/scan")
         print("%-22s %12.1f %12.1f %8.1fx" % (p, i, s, s / i))
