@@ -260,7 +260,7 @@ const cmd_path_entry *find_scanned(const cmd_path_entry *table, int32_t comp_idx
 // The first position below last_component_idx whose name equals `name`, or
 // -1; through the name index when the catalogue has one.
 int32_t name_position(const char *name) {
-    if (cmdpaths_name_index) {
+    if (cmdpaths_name_index && cmdpaths_name_index[0] != 0) {
         const uint32_t bits = cmdpaths_name_index[0];
         const uint32_t mask = (1u << bits) - 1;
         const uint16_t *slot = cmdpaths_name_index + 1;
