@@ -40,7 +40,25 @@ Summary summarise(const std::vector<Change> &changes)
 
 std::string component_text(const Change &c) { return c.name + " " + std::to_string(c.number); }
 
-std::string value_text(const std::optional<std::string> &v) { return v ? *v : "(none)"; }
+// A value on one line: control bytes written \xNN, a backslash doubled.
+std::string value_text(const std::optional<std::string> &v)
+{
+    if (!v)
+        return "(none)";
+    std::string out;
+    for (unsigned char c : *v) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 std::string pad(std::string text, std::size_t width)
 {
