@@ -18,15 +18,40 @@ bool is_zero_record(const cmd_foreign_ref &r)
 }
 
 // The exchange form: 32-bit words and length-prefixed texts, in the order
-// the image holds them.
+// in which transfer() below walks the image. Writer appends each field,
+// Reader fills it in, so that both directions share one walk.
 class Writer {
 public:
-    void word(uint32_t v) { bytes_.append(reinterpret_cast<const char *>(&v), sizeof v); }
-    void sword(int32_t v) { word(static_cast<uint32_t>(v)); }
-    void text(std::string_view s)
+    bool ok() const { return true; }
+    void value(uint32_t &v) { bytes_.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    void value(int32_t &v)
     {
-        word(static_cast<uint32_t>(s.size()));
+        auto u = static_cast<uint32_t>(v);
+        value(u);
+    }
+    void value(bool &v)
+    {
+        uint32_t u = v;
+        value(u);
+    }
+    void value(std::string &s)
+    {
+        auto n = static_cast<uint32_t>(s.size());
+        value(n);
         bytes_.append(s);
+    }
+    void value(std::optional<std::string> &s)
+    {
+        bool present = s.has_value();
+        value(present);
+        if (present)
+            value(*s);
+    }
+    template <typename T>
+    void size(std::vector<T> &items, std::size_t)
+    {
+        auto n = static_cast<uint32_t>(items.size());
+        value(n);
     }
     std::string take() { return std::move(bytes_); }
 
@@ -39,43 +64,103 @@ public:
     explicit Reader(std::string_view bytes) : rest_(bytes) {}
     bool ok() const { return ok_; }
     bool done() const { return ok_ && rest_.empty(); }
-    uint32_t word()
+    void value(uint32_t &v)
     {
-        uint32_t v = 0;
+        v = 0;
         if (rest_.size() < sizeof v) {
             ok_ = false;
-            return 0;
+            return;
         }
         std::memcpy(&v, rest_.data(), sizeof v);
         rest_.remove_prefix(sizeof v);
-        return v;
     }
-    int32_t sword() { return static_cast<int32_t>(word()); }
-    // A count of items that each take at least `min_bytes`, so that a
-    // malformed count cannot ask for more than the bytes could hold.
-    uint32_t count(std::size_t min_bytes)
+    void value(int32_t &v)
     {
-        uint32_t n = word();
+        uint32_t u;
+        value(u);
+        v = static_cast<int32_t>(u);
+    }
+    void value(bool &v)
+    {
+        uint32_t u;
+        value(u);
+        v = u != 0;
+    }
+    void value(std::string &s)
+    {
+        uint32_t n;
+        value(n);
+        if (n > rest_.size())
+            ok_ = false;
+        if (!ok_)
+            return;
+        s = rest_.substr(0, n);
+        rest_.remove_prefix(n);
+    }
+    void value(std::optional<std::string> &s)
+    {
+        bool present;
+        value(present);
+        if (present)
+            value(s.emplace());
+    }
+    // Items take at least `min_bytes` each, so that a malformed count cannot
+    // ask for more than the bytes could hold.
+    template <typename T>
+    void size(std::vector<T> &items, std::size_t min_bytes)
+    {
+        uint32_t n;
+        value(n);
         if (n > rest_.size() / min_bytes)
             ok_ = false;
-        return ok_ ? n : 0;
-    }
-    std::string text()
-    {
-        uint32_t n = word();
-        if (n > rest_.size()) {
-            ok_ = false;
-            return {};
-        }
-        std::string s(rest_.substr(0, n));
-        rest_.remove_prefix(n);
-        return s;
+        items.resize(ok_ ? n : 0);
     }
 
 private:
     std::string_view rest_;
     bool ok_ = true;
 };
+
+template <typename Io>
+void transfer(Io &io, CatalogueImage &image)
+{
+    io.size(image.components, 16);
+    for (ImageComponent &c : image.components) {
+        io.value(c.number);
+        io.value(c.name);
+        io.value(c.has_tables);
+        io.size(c.entries, 40);
+        for (ImageEntry &e : c.entries) {
+            io.value(e.entry_num);
+            io.value(e.attr);
+            io.value(e.cid);
+            io.value(e.flags);
+            for (auto &path : e.paths)
+                io.value(path);
+            io.value(e.has_list);
+            io.size(e.list, 8);
+            for (auto &[value, name] : e.list) {
+                io.value(value);
+                io.value(name);
+            }
+            if (!io.ok())
+                return;
+        }
+        io.size(c.blocks, 8);
+        for (ImageBlock &b : c.blocks) {
+            io.value(b.cid);
+            io.size(b.records, 16);
+            for (cmd_foreign_ref &r : b.records) {
+                io.value(r.seq);
+                io.value(r.attr);
+                io.value(r.cid);
+                io.value(r.at_entry);
+            }
+        }
+        if (!io.ok())
+            return;
+    }
+}
 
 } // namespace
 
@@ -119,44 +204,8 @@ CatalogueImage image_of(const cmdpaths::check::CatalogueView &view, const PathEx
 std::string write_image(const CatalogueImage &image)
 {
     Writer w;
-    w.word(static_cast<uint32_t>(image.components.size()));
-    for (const ImageComponent &c : image.components) {
-        w.sword(c.number);
-        w.text(c.name);
-        w.word(c.has_tables);
-        w.word(static_cast<uint32_t>(c.entries.size()));
-        for (const ImageEntry &e : c.entries) {
-            w.sword(e.entry_num);
-            w.word(e.attr);
-            w.sword(e.cid);
-            w.word(e.flags);
-            uint32_t present = 0;
-            for (int kind = 0; kind < 4; ++kind)
-                present |= e.paths[kind] ? 1u << kind : 0u;
-            w.word(present | (e.has_list ? 0x10u : 0u));
-            for (const auto &path : e.paths)
-                if (path)
-                    w.text(*path);
-            if (e.has_list) {
-                w.word(static_cast<uint32_t>(e.list.size()));
-                for (const auto &[value, name] : e.list) {
-                    w.sword(value);
-                    w.text(name);
-                }
-            }
-        }
-        w.word(static_cast<uint32_t>(c.blocks.size()));
-        for (const ImageBlock &b : c.blocks) {
-            w.sword(b.cid);
-            w.word(static_cast<uint32_t>(b.records.size()));
-            for (const cmd_foreign_ref &r : b.records) {
-                w.word(r.seq);
-                w.sword(r.attr);
-                w.sword(r.cid);
-                w.sword(r.at_entry);
-            }
-        }
-    }
+    // The writer only reads the image.
+    transfer(w, const_cast<CatalogueImage &>(image));
     return w.take();
 }
 
@@ -164,47 +213,7 @@ std::optional<CatalogueImage> read_image(std::string_view bytes)
 {
     Reader r(bytes);
     CatalogueImage image;
-    uint32_t components = r.count(16);
-    for (uint32_t i = 0; i < components && r.ok(); ++i) {
-        ImageComponent &c = image.components.emplace_back();
-        c.number = r.sword();
-        c.name = r.text();
-        c.has_tables = r.word() != 0;
-        uint32_t entries = r.count(20);
-        for (uint32_t k = 0; k < entries && r.ok(); ++k) {
-            ImageEntry &e = c.entries.emplace_back();
-            e.entry_num = r.sword();
-            e.attr = r.word();
-            e.cid = r.sword();
-            e.flags = r.word();
-            uint32_t present = r.word();
-            for (int kind = 0; kind < 4; ++kind)
-                if (present & 1u << kind)
-                    e.paths[kind] = r.text();
-            e.has_list = present & 0x10u;
-            if (e.has_list) {
-                uint32_t items = r.count(8);
-                for (uint32_t n = 0; n < items && r.ok(); ++n) {
-                    int32_t value = r.sword();
-                    e.list.emplace_back(value, r.text());
-                }
-            }
-        }
-        uint32_t blocks = r.count(8);
-        for (uint32_t n = 0; n < blocks && r.ok(); ++n) {
-            ImageBlock &b = c.blocks.emplace_back();
-            b.cid = r.sword();
-            uint32_t records = r.count(16);
-            for (uint32_t q = 0; q < records && r.ok(); ++q) {
-                cmd_foreign_ref rec{};
-                rec.seq = r.word();
-                rec.attr = r.sword();
-                rec.cid = r.sword();
-                rec.at_entry = r.sword();
-                b.records.push_back(rec);
-            }
-        }
-    }
+    transfer(r, image);
     if (!r.done())
         return std::nullopt;
     return image;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace cmdpaths_tool {
@@ -113,6 +114,15 @@ void write_json(const Arguments &args, const std::vector<Change> &changes, const
         json.key("number");
         json.number(c.number);
     };
+    auto optional_member = [&](std::string_view key, const auto &value) {
+        if (!value)
+            return;
+        json.key(key);
+        if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, std::string>)
+            json.string(*value);
+        else
+            json.number(*value);
+    };
     auto counts = [&](const Counts &n) {
         json.key("breaking");
         json.number(n.breaking);
@@ -133,24 +143,12 @@ void write_json(const Arguments &args, const std::vector<Change> &changes, const
             json.begin_object();
             component(c);
             // Members that do not apply, or a value that is not there, are left out.
-            if (c.cid) {
-                json.key("cid");
-                json.number(*c.cid);
-            }
-            if (c.attr) {
-                json.key("attr");
-                json.number(*c.attr);
-            }
+            optional_member("cid", c.cid);
+            optional_member("attr", c.attr);
             json.key("kind");
             json.string(change_kind_name(c.kind));
-            if (c.old_value) {
-                json.key("old");
-                json.string(*c.old_value);
-            }
-            if (c.new_value) {
-                json.key("new");
-                json.string(*c.new_value);
-            }
+            optional_member("old", c.old_value);
+            optional_member("new", c.new_value);
             json.end_object();
         }
         json.end_array();
