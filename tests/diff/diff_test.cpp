@@ -228,7 +228,8 @@ TEST(Diff, RefusedOperandsExitTwo)
          "cmdpaths diff: OLD '" + not_catalogue +
              "': the library exports no comp_info_table_def: not a libcmdpaths library\n"},
         {{"diff", variant("base"), BROKEN_LIBRARY},
-         "cmdpaths diff: NEW '" BROKEN_LIBRARY "': the tables break 1 invariant: invariant: component ..."},
+         // The tool tests' broken fixture; the checker's findings are its own.
+         "cmdpaths diff: NEW '" BROKEN_LIBRARY "': the tables break ..."},
     };
     for (const Case &c : cases) {
         Outcome r = cmdpaths(c.args);
