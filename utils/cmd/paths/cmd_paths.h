@@ -23,20 +23,40 @@ extern "C" {
 #define CMD_PATHS_API
 #endif
 
+/* Exported data, whose size grows with every catalogue release. A host must
+ * never hold a copy of it sized when the host was linked (a copy
+ * relocation), or an upgraded library would hand it truncated tables:
+ * - inside the library the data is protected: the library binds to its own
+ *   tables, and the linker refuses a host's copy relocation against them;
+ * - a host compiled by GCC or clang declares it as a weak reference, which
+ *   these compilers reach through the global offset table in every code
+ *   model (PIE or not), so no copy is ever made; other compilers need -fPIC.
+ * Weak references alone would let the linker's --as-needed drop the
+ * library; the anchor below keeps it needed. Declare a unit's
+ * `<unit>_command_info_table` with CMD_PATHS_DATA as well. */
+#if defined(CMD_PATHS_BUILDING_LIBRARY) && defined(__GNUC__)
+#define CMD_PATHS_DATA __attribute__((visibility("protected")))
+#elif defined(__GNUC__)
+#define CMD_PATHS_DATA __attribute__((visibility("default"), weak))
+#endif
+#ifndef CMD_PATHS_DATA
+#define CMD_PATHS_DATA CMD_PATHS_API
+#endif
+
 /* ---- The registry (generated with the catalogue) ------------------------ */
 
 /* Descriptors by component index (number - 1), ended by an all-zero one. */
-CMD_PATHS_API extern const comp_info_def comp_info_table_def[];
+CMD_PATHS_DATA extern const comp_info_def comp_info_table_def[];
 /* Component names by number; position 0 is a placeholder of no component. */
-CMD_PATHS_API extern const char *const component_idx_2_name[];
+CMD_PATHS_DATA extern const char *const component_idx_2_name[];
 /* Number of names in component_idx_2_name, placeholder included. */
-CMD_PATHS_API extern const int32_t last_component_idx;
+CMD_PATHS_DATA extern const int32_t last_component_idx;
 
 /* Set by the host: the component number that attribute ids with component
  * byte 0xFF belong to; -1 means none. The library only reads it. */
-CMD_PATHS_API extern int32_t cmd_comp_index;
+CMD_PATHS_DATA extern int32_t cmd_comp_index;
 /* Written by every entry search: 1 when the entry found counts as exact. */
-CMD_PATHS_API extern int32_t cmd_exact_path_found;
+CMD_PATHS_DATA extern int32_t cmd_exact_path_found;
 
 /* ---- Component names ---------------------------------------------------- */
 
@@ -57,6 +77,13 @@ CMD_PATHS_API int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uin
 /* Sizes the catalogue once per process. Returns 1 when it is sized, 0 when
  * a table has no terminator in reach or memory ran out. */
 CMD_PATHS_API int32_t cmd_paths_table_sizing(void);
+
+#if defined(__GNUC__) && !defined(CMD_PATHS_BUILDING_LIBRARY)
+/* A strong reference into the library from every program that includes this
+ * header, so that it stays needed when it reads the data alone. */
+static int32_t (*const cmd_paths_anchor)(void) __attribute__((used, unused)) =
+    cmd_paths_table_sizing;
+#endif
 
 /* Checks a component index and entry index (both 0-based), sizing first.
  * Returns 1 when both are valid; else 0 after printing or logging why and,
