@@ -5,10 +5,13 @@
 #   MODE own_externs: the host declares the data itself; its link must fail
 #     with the linker's refusal (OWN_EXTERNS_LINK fails), or else it must
 #     hold no copy relocation and answer as a header host does.
+#   MODE legacy: the host declares the data itself and links against a
+#     library that lets it copy the data (LEGACY, as older releases did);
+#     the loader must refuse to start it against release N + 1.
 string(REPLACE ";" " " shown_flags "${FLAGS}")
 file(MAKE_DIRECTORY ${WORK})
 set(defines)
-if(MODE STREQUAL "own_externs")
+if(MODE STREQUAL "own_externs" OR MODE STREQUAL "legacy")
   set(defines -DOWN_EXTERNS)
 endif()
 
@@ -44,6 +47,26 @@ function(run host libdir)
 endfunction()
 
 file(READ ${EXPECTED} expected)
+
+if(MODE STREQUAL "legacy")
+  execute_process(COMMAND ${CC} ${FLAGS} -shared -fPIC -I${INCLUDE} ${LEGACY}
+                          -o ${WORK}/libcmdpaths.so
+                  RESULT_VARIABLE rc ERROR_VARIABLE log)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot build the legacy library:\n${log}")
+  endif()
+  build_host(${WORK}/host_legacy ${WORK})
+  execute_process(COMMAND ${READELF} -rW ${WORK}/host_legacy OUTPUT_VARIABLE relocs)
+  if(NOT build_rc EQUAL 0 OR NOT relocs MATCHES "_COPY[^\n]*comp_info_table_def")
+    message(FATAL_ERROR "no host with copy relocations to try:\n${build_log}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${LIB_N1} ${WORK}/host_legacy
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 0 OR NOT err MATCHES "error due to GNU_PROPERTY_1_NEEDED_INDIRECT_EXTERN_ACCESS")
+    message(FATAL_ERROR "a host with copy relocations ran against release N + 1: exit ${rc}\n${err}${out}")
+  endif()
+  return()
+endif()
 
 if(MODE STREQUAL "own_externs" AND OWN_EXTERNS_LINK STREQUAL "fails")
   build_host(${WORK}/host_n ${LIB_N})
