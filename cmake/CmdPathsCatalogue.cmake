@@ -69,13 +69,15 @@ function(cmdpaths_catalogue target)
     VERBATIM)
   add_library(${target} OBJECT ${stamp} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/utils/cmd/paths)
+  # The tables are the library's exported data: protected inside it.
+  target_compile_definitions(${target} PRIVATE CMD_PATHS_BUILDING_LIBRARY)
 endfunction()
 
 # cmdpaths_catalogue_library(TARGET DEFINITIONS dir OUTPUT dir [FATAL_WARNINGS])
 # OUTPUT/libcmdpaths.so with the catalogue of DEFINITIONS (generated into
 # OUTPUT/generated), linked as the shipped library is: the lookups, the
-# tables and the export map. For tests and benchmarks that need whole
-# libraries of catalogues of their own.
+# tables and the link options of the target cmdpaths. For tests and
+# benchmarks that need whole libraries of catalogues of their own.
 function(cmdpaths_catalogue_library target)
   cmake_parse_arguments(ARG "FATAL_WARNINGS" "DEFINITIONS;OUTPUT" "" ${ARGN})
   set(fatal)
@@ -88,7 +90,6 @@ function(cmdpaths_catalogue_library target)
   target_link_libraries(${target} PRIVATE ${target}_catalogue)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME cmdpaths
                         LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT})
-  target_link_options(${target} PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/utils/cmd/paths/libcmdpaths.map
-    -Wl,--no-undefined -Wl,-z,now)
+  get_target_property(options cmdpaths LINK_OPTIONS)
+  target_link_options(${target} PRIVATE ${options})
 endfunction()
