@@ -166,7 +166,7 @@ void show_json(const Component &comp, std::span<const PathKind> kinds, std::stri
 {
     JsonWriter json(out);
     json.begin_array();
-    PathExpander expander;
+    PathExpander expander(cmd_path_complete);
     auto entries = comp.entries();
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const cmd_path_entry &e = entries[k];
@@ -322,7 +322,7 @@ int run_find(const Arguments &args, std::string &out)
         std::string path;
     };
     std::vector<Match> matches;
-    PathExpander expander;
+    PathExpander expander(cmd_path_complete);
     for (const Component &comp : all_components()) {
         auto entries = comp.entries();
         for (std::size_t k = 0; k < entries.size(); ++k)
