@@ -2,7 +2,7 @@
 
 # cmdpaths_lookup_pair(NAME CATALOGUE target)
 # Two shared libraries of the lookups over one generated catalogue, linked
-# as libcmdpaths.so is: NAME_index with the catalogue's lookup index, and
+# as libcmdpaths.so is (the link options of the target cmdpaths): NAME_index with the catalogue's lookup index, and
 # NAME_scan with every object but the index, whose lookups therefore scan.
 function(cmdpaths_lookup_pair name)
   cmake_parse_arguments(ARG "" "CATALOGUE" "" ${ARGN})
@@ -10,10 +10,11 @@ function(cmdpaths_lookup_pair name)
   add_library(${name}_index SHARED $<TARGET_OBJECTS:cmdpaths_lookups> ${objects})
   add_library(${name}_scan SHARED $<TARGET_OBJECTS:cmdpaths_lookups>
               $<FILTER:${objects},EXCLUDE,lookup-index\\.cpp\\.o$>)
-  set(map ${PROJECT_SOURCE_DIR}/utils/cmd/paths/libcmdpaths.map)
+  get_target_property(options cmdpaths LINK_OPTIONS)
+  get_target_property(depends cmdpaths LINK_DEPENDS)
   foreach(lib ${name}_index ${name}_scan)
-    set_target_properties(${lib} PROPERTIES LINK_DEPENDS ${map})
-    target_link_options(${lib} PRIVATE -Wl,--version-script=${map} -Wl,-z,now)
+    set_target_properties(${lib} PROPERTIES LINK_DEPENDS "${depends}")
+    target_link_options(${lib} PRIVATE ${options})
   endforeach()
 endfunction()
 
