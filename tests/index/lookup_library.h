@@ -8,9 +8,23 @@
 #include <stdexcept>
 #include <string>
 
-#include "cmd_paths.h"
+// The records only: cmd_paths.h would tie the program to a libcmdpaths of
+// its own.
+#include "cmd_paths_types.h"
 
 namespace index_test {
+
+// The exported functions that the programs call, as cmd_paths.h declares them.
+extern "C" {
+using FindCompIndexFromName = int32_t (*)(const char *, int32_t, int32_t *);
+using FindAttr = const cmd_path_entry *(*)(int32_t, int32_t, uint32_t, const char **);
+using PathGet = const char *(*)(int32_t, uint32_t, uint8_t *);
+using XmlPathGet = const char *(*)(int32_t, uint32_t, uint32_t *, uint32_t);
+using PathGetFromEntry = const char *(*)(int32_t, int32_t);
+using EnumGet = const char *(*)(int32_t, uint32_t, int32_t);
+using EnumMapGet = int32_t (*)(int32_t, uint32_t, int32_t);
+using SrAddAttr = int32_t (*)(cmd_sr_cmd *, uint32_t, uint32_t, const uint32_t *, int32_t *);
+}
 
 struct LookupLibrary {
     void *handle = nullptr;
@@ -19,14 +33,14 @@ struct LookupLibrary {
     const int32_t *name_count = nullptr;
     int32_t *comp_index = nullptr;
     int32_t *exact = nullptr;
-    decltype(&::find_comp_index_from_name) find_comp_index_from_name = nullptr;
-    decltype(&::cmd_find_attr) find_attr = nullptr;
-    decltype(&::cmd_path_get) path_get = nullptr;
-    decltype(&::cmd_xmlpath_get) xmlpath_get = nullptr;
-    decltype(&::cmd_path_get_from_entry) path_get_from_entry = nullptr;
-    decltype(&::cmd_enum_get) enum_get = nullptr;
-    decltype(&::cmd_enum_map_get) enum_map_get = nullptr;
-    decltype(&::cmd_sr_add_attr) sr_add_attr = nullptr;
+    FindCompIndexFromName find_comp_index_from_name = nullptr;
+    FindAttr find_attr = nullptr;
+    PathGet path_get = nullptr;
+    XmlPathGet xmlpath_get = nullptr;
+    PathGetFromEntry path_get_from_entry = nullptr;
+    EnumGet enum_get = nullptr;
+    EnumMapGet enum_map_get = nullptr;
+    SrAddAttr sr_add_attr = nullptr;
 };
 
 template <class T>
