@@ -136,13 +136,17 @@ struct Found {
     const char *err;
 };
 
+// cmd_find_attr, inlined into the lookups that search (defined below).
+[[gnu::always_inline]] inline const cmd_path_entry *find_attr(int32_t comp_idx, int32_t cid,
+                                                               uint32_t attr, const char **err);
+
 // Inlined, so that the getters keep its result in registers.
 [[gnu::always_inline]] inline Found find_by_attr(int32_t cid, uint32_t attr) {
     const int32_t comp = cmd_attr_to_comp(attr);
     if (comp == -1) return {nullptr, -1, -1, nullptr};
     const int32_t comp_idx = minus_one(comp);
     const char *err = nullptr;
-    const cmd_path_entry *e = cmd_find_attr(comp_idx, cid, attr, &err);
+    const cmd_path_entry *e = find_attr(comp_idx, cid, attr, &err);
     return {e, comp_idx, comp, err};
 }
 
@@ -229,8 +233,8 @@ UnitIndex unit_index(int32_t comp_idx) {
 
 // The exact pass and then the fallback pass, through the index: the first
 // position of the key whose cid matches, else the key's first position.
-const cmd_path_entry *find_indexed(const cmd_path_entry *table, UnitIndex index,
-                                   int32_t comp_idx, int32_t cid, uint32_t key) {
+[[gnu::always_inline]] inline const cmd_path_entry *
+find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int32_t cid, uint32_t key) {
     const uint32_t mask = (1u << index.bits) - 1;
     const uint16_t *link = index.slot + mask + 1;
     uint32_t first;
@@ -250,7 +254,7 @@ const cmd_path_entry *find_indexed(const cmd_path_entry *table, UnitIndex index,
 }
 
 // The same two passes as linear scans over the first search_limit records.
-const cmd_path_entry *find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
+[[gnu::noinline]] const cmd_path_entry *find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
                                    uint32_t key) {
     for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
         if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) {
@@ -285,6 +289,26 @@ int32_t name_position(const char *name) {
     for (int32_t i = 0; i < last_component_idx; ++i)
         if (std::strcmp(name, component_idx_2_name[i]) == 0) return i;
     return -1;
+}
+
+// The entry search: the exact pass, then the fallback pass, through the
+// unit's index when the catalogue has one.
+[[gnu::always_inline]] inline const cmd_path_entry *find_attr(int32_t comp_idx, int32_t cid,
+                                                               uint32_t attr, const char **err) {
+    const uint32_t key = attr & match_key_mask;
+    if (err) *err = path_not_found;
+    cmd_exact_path_found = 0;
+
+    const cmd_path_entry *table = nullptr;
+    if (in_bounds(comp_idx, 0) || cmd_paths_check_bounds(comp_idx, 0, err))
+        table = comp_info_table_def[comp_idx].entries;
+    if (!table) {
+        if (err) *err = no_xml;
+        return nullptr;
+    }
+    if (const UnitIndex index = unit_index(comp_idx); index.bits != 0)
+        return find_indexed(table, index, comp_idx, cid, key);
+    return find_scanned(table, comp_idx, cid, key);
 }
 
 } // namespace
@@ -369,20 +393,7 @@ int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char *
 
 const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
                                     const char **err) {
-    const uint32_t key = attr & match_key_mask;
-    if (err) *err = path_not_found;
-    cmd_exact_path_found = 0;
-
-    const cmd_path_entry *table = nullptr;
-    if (in_bounds(comp_idx, 0) || cmd_paths_check_bounds(comp_idx, 0, err))
-        table = comp_info_table_def[comp_idx].entries;
-    if (!table) {
-        if (err) *err = no_xml;
-        return nullptr;
-    }
-    if (const UnitIndex index = unit_index(comp_idx); index.bits != 0)
-        return find_indexed(table, index, comp_idx, cid, key);
-    return find_scanned(table, comp_idx, cid, key);
+    return find_attr(comp_idx, cid, attr, err);
 }
 
 // Builds the path backwards from the end of the buffer: the entry's tail
