@@ -111,32 +111,37 @@ int main(int argc, char **argv)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
-    const std::vector<Unit> units = read_units(dir, registry, diags);
-    std::vector<OutputFile> files;
-    auto unit = units.begin();
+    // Each unit is read, built, emitted and staged before the next is read,
+    // so that memory holds one unit at a time; staging stops at the first
+    // error, and nothing staged is put in place unless the whole run succeeds.
+    Staging out(operands[1]);
+    std::string write_error;
+    const auto stage = [&](const std::string &name, const std::string &content) {
+        if (diags.errors() == 0 && write_error.empty() && !out.stage(name, content, write_error))
+            out.discard();
+    };
+    if (diags.errors() == 0)
+        stage("registry.cpp", emit_registry(registry));
     for (const auto &c : registry.components) {
-        if (c.kind == Kind::absent)
-            continue;
-        if (c.kind != Kind::unit) {
-            files.push_back({c.name + ".cpp", emit_unit(empty_tables(c))});
-        } else if (unit != units.end() && unit->component == &c) {
-            if (unit->clean)
-                files.push_back({c.name + ".cpp", emit_unit(build_tables(*unit, diags))});
-            ++unit;
+        if (c.kind == Kind::empty || c.kind == Kind::empty_bare) {
+            stage(c.name + ".cpp", emit_unit(empty_tables(c)));
+        } else if (auto unit = read_unit(dir, c, diags); unit && unit->clean) {
+            const UnitTables tables = build_tables(*unit, diags);
+            if (diags.errors() == 0)
+                stage(c.name + ".cpp", emit_unit(tables));
         }
     }
     print(diags);
     const bool failed = diags.errors() || (fatal_warnings && diags.warnings());
     if (failed) {
+        out.discard();
         std::fprintf(stderr, "cmdpaths-gen: %s, %s%s; nothing written\n", count(diags.errors(), "error").c_str(),
                      count(diags.warnings(), "warning").c_str(),
                      diags.errors() ? "" : " (--fatal-warnings)");
         return 1;
     }
-    files.insert(files.begin(), {"registry.cpp", emit_registry(registry)});
-    std::string error;
-    if (!write_outputs(operands[1], files, error)) {
-        std::fprintf(stderr, "cmdpaths-gen: %s\n", error.c_str());
+    if (!write_error.empty() || !out.commit(write_error)) {
+        std::fprintf(stderr, "cmdpaths-gen: %s\n", write_error.c_str());
         return 1;
     }
     return 0;

@@ -275,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                   unit_aa(entry + "{attr: 1, type: 1, cli: /a@, allow: [cli-at, cli-at, pretty]}\n"),
                   "cat/aa.yaml:5:54: error: convention \"cli-at\" is allowed twice\n"
                   "cat/aa.yaml:5:62: error: unknown convention \"pretty\"; expected cli-at, no-component, "
-                  "ro-shape, yes-ends-ro or cli-ends-ro\n" + summary(2)},
+                  "ro-shape, yes-ends-ro, cli-ends-ro, empty-component, trailing-slash, space or "
+                  "unreachable\n" + summary(2)},
         ErrorCase{"RefAndAgain", one_unit,
                   unit_aa(entry + "ref: 4\n      - {ref: -4, type: 1}\n      - {attr: 3, type: 1, cli: /a@}\n"
                                   "      - again: 3\n      - {ref: -1, again: 1}\n"),
@@ -364,7 +365,7 @@ TEST(DefinitionErrors, AMissingRegistryNamesTheFile)
 {
     Scratch s;
     const Outcome r = s.generate();
-    EXPECT_EQ(r.err, "cat/registry.yaml: error: the file does not exist\n" + summary(1));
+    EXPECT_EQ(r.err, "cat/registry.yaml: error: cannot read the file: No such file or directory\n" + summary(1));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -412,8 +413,9 @@ TEST(Limits, EntriesBeyondTheSearchAndTheTableLimits)
     Scratch s;
     s.write("registry.yaml", one_unit);
     std::string u = unit_aa("  - cid: 2\n    entries:\n");
-    for (int i = 0; i < 100000; ++i)
-        u += "      - {attr: 1, type: 1, cli: /a@}\n";
+    u += "      - {attr: 1, type: 1, cli: /a@}\n";
+    for (int i = 1; i < 100000; ++i)
+        u += "      - {attr: 1, type: 1, cli: /a@, allow: [unreachable]}\n";
     s.write("aa.yaml", u);
     const Outcome r = s.generate();
     EXPECT_EQ(r.err,
@@ -490,13 +492,13 @@ TEST(Warnings, LongPathsAndLargeCommands)
     std::string u = unit_aa(entry + "{attr: 1, type: 1, cli: /a@/" + std::string(39996, 'x') + "}\n" +
                             "      - {attr: 2, type: 1, cli: /a@/" + std::string(39995, 'x') + "}\n");
     for (int i = 0; i < 254; ++i)
-        u += "      - {attr: 3, type: 1, cli: /b@}\n";
+        u += "      - {attr: " + std::to_string(3 + i) + ", type: 1, cli: /b@}\n";
     s.write("aa.yaml", u);
     Outcome r = s.generate();
     EXPECT_EQ(r.err, "cat/aa.yaml:5:33: warning: the cli path has 40000 characters; the shared path "
                      "buffer holds at most 39999, so lookups return it cut short\n");
     EXPECT_EQ(r.status, 0);
-    s.write("aa.yaml", u + "      - {attr: 3, type: 1, cli: /b@}\n");
+    s.write("aa.yaml", u + "      - {attr: 300, type: 1, cli: /b@}\n");
     r = s.generate();
     EXPECT_THAT(r.err, testing::StartsWith("cat/aa.yaml:3:5: warning: command id 2 has 257 entries; a "
                                            "structured record holds 256, so every value of this command "
@@ -512,8 +514,9 @@ TEST(Warnings, ANoPathTheDumpCannotListBehindItsYesPath)
     std::string u = unit_aa("  - cid: 2\n    entries:\n");
     const std::pair<std::size_t, std::size_t> yes_no[] = {
         {39996, 3}, {39995, 3}, {39998, 3}, {20000, 20000}, {10, 40000}};
+    int attr = 0;
     for (const auto &[yes, no] : yes_no)
-        u += "      - attr: 1\n        type: 1\n        cli: /a@\n"
+        u += "      - attr: " + std::to_string(++attr) + "\n        type: 1\n        cli: /a@\n"
              "        yes: /" + std::string(yes - 1, 'y') + "\n"
              "        no: /no" + (no > 3 ? "/" + std::string(no - 4, 'n') : "") + "\n";
     s.write("aa.yaml", u);
