@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -54,17 +57,29 @@ public:
         std::ofstream(root_ / "cat" / name, std::ios::binary) << text;
     }
 
-    Outcome run(std::vector<std::string> args) const
+    // Runs the generator in the scratch folder. `before` runs in the child
+    // first; `unprivileged` runs it as nobody when the tests run as root, so
+    // that permissions hold. A run that hangs is killed after 20 seconds.
+    Outcome run(std::vector<std::string> args, const std::function<void()> &before = {},
+                bool unprivileged = false) const
     {
         const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
+        if (unprivileged)
+            fs::permissions(root_, fs::perms::all, fs::perm_options::add);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(root_.c_str()) != 0)
                 ::_exit(127);
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             ::dup2(o, 1);
             ::dup2(e, 2);
+            if (before)
+                before();
+            if (unprivileged && ::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
+            ::alarm(20);
             std::vector<char *> argv = {const_cast<char *>(CMDPATHS_GEN_PATH)};
             for (auto &a : args)
                 argv.push_back(a.data());
@@ -336,6 +351,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:8:20: error: command id 4 has index records but follows entry 2 of command "
                   "id 6; around index records the commands of a unit stand in rising command-id order, as "
                   "readers of the foreign-attribute index expect\n" + summary(1)},
+        ErrorCase{"MostNegativeNumbers", one_unit,
+                  "unit: aa\ncommands:\n  - cid: -9223372036854775808\n    entries: [ref: -9223372036854775809]\n",
+                  "cat/aa.yaml:3:10: error: the command id -9223372036854775808 is out of range; it must be "
+                  "from -2147483648 to 2147483647\n"
+                  "cat/aa.yaml:4:20: error: the reference number -9223372036854775809 is out of range; it "
+                  "must be from -2147483648 to -1\n" + summary(2)},
+        // Each alias level repeats the one below eight times.
+        ErrorCase{"AliasExpansion", one_unit,
+                  "a: &a [x, x, x, x, x, x, x, x]\nb: &b [*a, *a, *a, *a, *a, *a, *a, *a]\n"
+                  "c: &c [*b, *b, *b, *b, *b, *b, *b, *b]\nd: &d [*c, *c, *c, *c, *c, *c, *c, *c]\n"
+                  "e: [*d, *d, *d, *d, *d, *d, *d, *d]\n",
+                  "cat/aa.yaml:5:29: error: the aliases up to here repeat 71447 nodes and text bytes; aliases "
+                  "may add at most 65720 to this file (its size plus 65536)\n" + summary(1)},
+        ErrorCase{"AliasInItsOwnNode", one_unit, "unit: aa\ncommands: &c [*c]\n",
+                  "cat/aa.yaml:2:15: error: an alias inside the node that its anchor names would repeat that "
+                  "node without end\n" + summary(1)},
+        ErrorCase{"DepthLimit", one_unit, "unit: aa\ncommands: " + std::string(70, '[') + std::string(70, ']') + "\n",
+                  "cat/aa.yaml:2:74: error: the definitions nest deeper than 64 levels here; they need six\n" +
+                      summary(1)},
+        ErrorCase{"StrayComma", one_unit, "[unit, aa]\n,\n",
+                  "cat/aa.yaml:2:1: error: YAML syntax: a ',' outside a list or mapping in brackets\n" +
+                      summary(1)},
+        // Library messages that quote the input show its bytes escaped, and
+        // whole.
+        ErrorCase{"LibraryMessageEscaped", one_unit, "unit: aa\ncommands: [\"\\\x1b\"]\n",
+                  "cat/aa.yaml:2:15: error: YAML syntax: unknown escape character: \\x1b\n" + summary(1)},
+        ErrorCase{"LibraryMessageWithNul", one_unit, std::string("unit: aa\ncommands: [\"\\\0\"]\n", 24),
+                  "cat/aa.yaml:2:15: error: YAML syntax: unknown escape character: \\x00\n" + summary(1)},
         ErrorCase{"SecondDocument", one_unit, unit_aa("  []\n---\nunit: aa\n"),
                   "cat/aa.yaml:5:1: error: a second YAML document; a definitions file holds one\n" + summary(1)},
         ErrorCase{"EmptyFile", one_unit, "# nothing\n",
@@ -702,6 +745,209 @@ TEST(Golden, SourcesMatchTheExpectedOnes)
     EXPECT_EQ(got.size(), want.size());
     for (const auto &[name, text] : want)
         EXPECT_EQ(got[name], text) << name;
+}
+
+// ---- Inputs the file system hands over -----------------------------------------
+
+// Every input is a regular file of bounded size; anything else is refused
+// with the system's reason, before it is read.
+TEST(Inputs, AreRegularFilesOfBoundedSize)
+{
+    const struct {
+        const char *what;
+        std::function<void(const fs::path &)> put; // makes the folder's odd file
+        std::string message;
+    } cases[] = {
+        {"unit file looping", [](const fs::path &cat) { fs::create_symlink("aa.yaml", cat / "aa.yaml"); },
+         "cat/aa.yaml: error: cannot read the file: Too many levels of symbolic links"},
+        {"unit file a folder", [](const fs::path &cat) { fs::create_directory(cat / "aa.yaml"); },
+         "cat/aa.yaml: error: cannot read the file: it is a folder, not a regular file"},
+        {"unit file a dangling link", [](const fs::path &cat) { fs::create_symlink("gone.yaml", cat / "aa.yaml"); },
+         "cat/aa.yaml: error: cannot read the file: No such file or directory (a symbolic link to nothing)"},
+        {"registry a FIFO",
+         [](const fs::path &cat) {
+             fs::remove(cat / "registry.yaml");
+             ASSERT_EQ(::mkfifo((cat / "registry.yaml").c_str(), 0644), 0);
+         },
+         "cat/registry.yaml: error: cannot read the file: it is a FIFO, not a regular file"},
+        {"registry a device",
+         [](const fs::path &cat) {
+             fs::remove(cat / "registry.yaml");
+             fs::create_symlink("/dev/zero", cat / "registry.yaml");
+         },
+         "cat/registry.yaml: error: cannot read the file: it is a character device, not a regular file"},
+        {"registry looping",
+         [](const fs::path &cat) {
+             fs::remove(cat / "registry.yaml");
+             fs::create_symlink("registry.yaml", cat / "registry.yaml");
+         },
+         "cat/registry.yaml: error: cannot read the file: Too many levels of symbolic links"},
+        {"registry too large",
+         [](const fs::path &cat) { fs::resize_file(cat / "registry.yaml", (64u << 20) + 1); },
+         "cat/registry.yaml: error: the file has 67108865 bytes; an input file holds at most 67108864"},
+    };
+    for (const auto &c : cases) {
+        Scratch s;
+        s.write("registry.yaml", one_unit);
+        c.put(s.root() / "cat");
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.err, c.message + "\n" + summary(1)) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_FALSE(fs::exists(s.root() / "out")) << c.what;
+    }
+}
+
+// The list of outputs reads only the registry: whatever stands at a unit's
+// file name does not matter to it.
+TEST(Inputs, ListOutputsReadsNoUnitFile)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    fs::create_symlink("aa.yaml", s.root() / "cat" / "aa.yaml");
+    const Outcome r = s.run({"--list-outputs", "cat"});
+    EXPECT_EQ(r.out, "registry.cpp\naa.cpp\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A folder that can be entered but not listed would hide stray files.
+TEST(Inputs, AFolderThatCannotBeListedIsAnError)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    fs::permissions(s.root() / "cat", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    const std::string message = "cat: error: cannot list the folder: Permission denied; the compiler must see "
+                                "every definitions file in it\n";
+    Outcome r = s.run({"cat", "out"}, {}, true);
+    EXPECT_EQ(r.err, message + summary(1));
+    EXPECT_EQ(r.status, 1);
+    r = s.run({"--list-outputs", "cat"}, {}, true);
+    EXPECT_EQ(r.err, message);
+    EXPECT_EQ(r.status, 1);
+    fs::permissions(s.root() / "cat", fs::perms::owner_all);
+}
+
+// ---- Conventions that only the table shows ------------------------------------
+
+TEST(Warnings, UnreachableEntriesAndMalformedPaths)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 5, type: 0x01, cli: /a@/x}\n"
+                                       "      - {attr: 5, type: 0x02, cli: /a@/y, enum: {1: up}}\n"
+                                       "      - {foreign: 5, type: 1, cli: /a@/z}\n"
+                                       "      - {attr: 5, type: 1, cli: /a@/w, allow: [unreachable]}\n"
+                                       "  - cid: 4\n    entries:\n"
+                                       "      - {attr: 5, type: 1, cli: \"/a@//b/\", allow: [space]}\n"
+                                       "      - {attr: 6, type: 1, cli: /a@/c, yes: \"/y z\", ro: /r//s}\n"
+                                       "      - {attr: 7, type: 1, cli: \"/a@/t\\tu\", allow: [space]}\n"));
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err,
+              "cat/aa.yaml:6:9: warning: this entry has the match key of entry 1 (line 5), own attribute 5 "
+              "under command id 2; lookups find that earlier entry, so this one's paths and enumeration are "
+              "never reached [unreachable]\n"
+              "cat/aa.yaml:11:33: warning: the cli path holds an empty component (\"//\"); components are "
+              "separated by one '/' [empty-component]\n"
+              "cat/aa.yaml:11:33: warning: the cli path ends with '/'; a path ends with its last component "
+              "[trailing-slash]\n"
+              "cat/aa.yaml:11:52: warning: allow space is not needed: the entry meets that convention\n"
+              "cat/aa.yaml:12:45: warning: the yes path holds white space (\" \"); path components hold no "
+              "spaces, tabs or line breaks [space]\n"
+              "cat/aa.yaml:12:57: warning: the readonly path does not begin with \"/__readonly__\" "
+              "[ro-shape]\n"
+              "cat/aa.yaml:12:57: warning: the ro path holds an empty component (\"//\"); components are "
+              "separated by one '/' [empty-component]\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// ---- Staging the output ------------------------------------------------------------
+
+bool staging_names_in(const fs::path &dir)
+{
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.')
+            return true;
+    return false;
+}
+
+// The old staging names were predictable: a link planted there must not
+// lead the run to write outside the output folder.
+TEST(Output, ALinkAtAStagingNameWritesNothingOutside)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    std::ofstream(s.root() / "outside.txt") << "keep";
+    fs::create_directory(s.root() / "out");
+    const Outcome r = s.run({"cat", "out"}, [&] {
+        const std::string pid = std::to_string(::getpid());
+        for (const char *name : {"registry.cpp", "aa.cpp"})
+            for (const char *kind : {".tmp", ".old"})
+                fs::create_symlink(s.root() / "outside.txt",
+                                   s.root() / "out" / ("." + std::string(name) + kind + pid));
+    });
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(s.root() / "outside.txt"), "keep");
+    EXPECT_EQ(fs::symlink_status(s.root() / "out" / "aa.cpp").type(), fs::file_type::regular);
+    EXPECT_FALSE(staging_names_in(s.root() / "out"));
+}
+
+// A killed run leaves its staging files; the next run removes those of
+// runs that have ended, and nothing else.
+TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
+{
+    Scratch s;
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const auto out = s.root() / "out";
+    fs::create_directory(out);
+    const std::string dead = std::to_string(ended), alive = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".cmdpaths-gen-" + dead + ".aa.cpp.new.Xq3ZT0aa81Lk",
+                                            ".cmdpaths-gen-" + dead + ".bb.cpp.old.Pq3ZT0aa81Lk",
+                                            ".aa.cpp.tmp" + dead},
+                                   kept = {".cmdpaths-gen-" + alive + ".aa.cpp.new.Xq3ZT0aa81Lk", ".notes",
+                                           "notes.txt"};
+    for (const auto &names : {stale, kept})
+        for (const auto &name : names)
+            std::ofstream(out / name) << "x";
+    ASSERT_EQ(s.generate().status, 0);
+    for (const auto &name : stale)
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+    for (const auto &name : kept)
+        EXPECT_TRUE(fs::exists(out / name)) << name;
+}
+
+TEST(Output, AFailedWriteNamesTheSystemsReason)
+{
+    Scratch s;
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+    fs::create_directory(s.root() / "out");
+    fs::permissions(s.root() / "out", fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                                         fs::perms::others_write));
+    const Outcome r = s.run({"cat", "out"}, {}, true);
+    EXPECT_EQ(r.err, "cmdpaths-gen: out/registry.cpp: cannot write the file: Permission denied; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(s.outputs().empty());
+}
+
+// Aliases within their bound are read like what they repeat.
+TEST(Output, AliasesWithinTheirBoundAreRead)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 2, cli: &p /a@/x, enum: &e {0: down, 1: up}}\n"
+                                       "      - {attr: 2, type: 2, cli: *p, enum: *e}\n"));
+    const Outcome r = s.generate(true);
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.status, 0);
+    const std::string aa = s.outputs()["aa.cpp"];
+    EXPECT_NE(aa.find("{0, 9}, // \"down\", first item of the list of row 1"), std::string::npos) << aa;
+    const auto first = aa.find("// cli \"/a@/x\"");
+    EXPECT_NE(aa.find("// cli \"/a@/x\"", first + 1), std::string::npos) << aa;
 }
 
 } // namespace
