@@ -33,13 +33,20 @@ struct Stop {
 // aliases add together is capped.
 class Builder : public YAML::EventHandler {
 public:
-    Builder(Document &doc, std::size_t allowed) : doc_(doc), allowed_(allowed) {}
+    Builder(Document &doc, std::string_view text)
+        : doc_(doc), text_(text), allowed_(text.size() + alias_allowance)
+    {
+    }
 
     void OnDocumentStart(const YAML::Mark &) override { ++doc_.documents; }
     void OnDocumentEnd() override {}
 
     void OnNull(const YAML::Mark &mark, YAML::anchor_t anchor) override
     {
+        // The parser takes a ',' outside brackets for an empty document and
+        // never moves past it.
+        if (mark.pos >= 0 && static_cast<std::size_t>(mark.pos) < text_.size() && text_[mark.pos] == ',')
+            stop(mark, "YAML syntax: a ',' outside a list or mapping in brackets");
         if (building(mark))
             leaf(make(Node::Type::null, mark), 1, anchor);
     }
@@ -167,6 +174,7 @@ private:
     }
 
     Document &doc_;
+    const std::string_view text_;
     const std::size_t allowed_;
     std::size_t added_ = 0;
     std::vector<Open> open_;
@@ -187,13 +195,14 @@ const Node *Node::find(std::string_view key) const
 
 bool read_document(std::string_view text, Document &doc, ReadError &error)
 {
-    doc = Document();
     ViewBuffer buffer(text);
     std::istream in(&buffer);
-    Builder builder(doc, text.size() + alias_allowance);
+    Builder builder(doc, text);
     try {
+        // Two documents tell all that matters; and the parser can be made
+        // to report empty documents without end.
         YAML::Parser parser(in);
-        while (parser.HandleNextDocument(builder)) {
+        while (doc.documents < 2 && parser.HandleNextDocument(builder)) {
         }
     } catch (const Stop &s) {
         error = s.error;

@@ -45,6 +45,10 @@ struct ReadError {
 
 // The first document of a YAML text.
 struct Document {
+    Document() = default;
+    Document(const Document &) = delete; // the nodes point at one another
+    Document &operator=(const Document &) = delete;
+
     std::deque<Node> nodes; // every node of the tree; the root is nodes.front()
     int documents = 0;      // documents in the text
     int second_line = 0, second_column = 0; // where the second one begins
@@ -52,7 +56,7 @@ struct Document {
     const Node &root() const { return nodes.front(); }
 };
 
-// Reads `text`. On success returns true and fills `doc` (documents == 0 for
+// Reads `text` into the fresh `doc`. On success returns true and fills it (documents == 0 for
 // a text without a document); on failure fills `error`: YAML syntax, nesting
 // beyond max_depth, an alias that would add too much or that names a node
 // it stands in.

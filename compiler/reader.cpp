@@ -326,8 +326,8 @@ void match_files(const fs::path &dir, const Registry &reg, const RowNames &writt
         return;
     }
     std::sort(strays.begin(), strays.end());
-    for (const auto &f : strays)
-        diags.error({(dir / f).string(), 1, 1},
+    for (const auto &f : strays) // a file name can hold any byte but '/'
+        diags.error({(dir / printable(f)).string(), 1, 1},
                     "no component " + in_quotes(fs::path(f).stem().string()) +
                         " in registry.yaml; a definitions file is named after a unit of the registry");
 }

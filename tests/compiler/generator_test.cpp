@@ -809,6 +809,17 @@ TEST(Inputs, ListOutputsReadsNoUnitFile)
     EXPECT_EQ(r.status, 0);
 }
 
+// A file name may hold any byte but '/', and reaches the terminal escaped.
+TEST(Inputs, StrayFileNamesAreEscaped)
+{
+    Scratch s;
+    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, empty]\n");
+    s.write("\x1b[2J\r\xff.yaml", "");
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cat/\\x1b[2J\\x0d\\xff.yaml:1:1: error: no component \"\\x1b[2J\\x0d\\xff\" in registry.yaml; a "
+                     "definitions file is named after a unit of the registry\n" + summary(1));
+}
+
 // A folder that can be entered but not listed would hide stray files.
 TEST(Inputs, AFolderThatCannotBeListedIsAnError)
 {
