@@ -69,4 +69,6 @@ function(cmdpaths_catalogue target)
     VERBATIM)
   add_library(${target} OBJECT ${stamp} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/utils/cmd/paths)
+  # The tables are the library's exported data: protected inside it.
+  target_compile_definitions(${target} PRIVATE CMD_PATHS_BUILDING_LIBRARY)
 endfunction()
