@@ -72,3 +72,24 @@ function(cmdpaths_catalogue target)
   # The tables are the library's exported data: protected inside it.
   target_compile_definitions(${target} PRIVATE CMD_PATHS_BUILDING_LIBRARY)
 endfunction()
+
+# cmdpaths_catalogue_library(TARGET DEFINITIONS dir OUTPUT dir [FATAL_WARNINGS])
+# OUTPUT/libcmdpaths.so with the catalogue of DEFINITIONS (generated into
+# OUTPUT/generated), linked as the shipped library is: the lookups, the
+# tables and the link options of the target cmdpaths. For tests and
+# benchmarks that need whole libraries of catalogues of their own.
+function(cmdpaths_catalogue_library target)
+  cmake_parse_arguments(ARG "FATAL_WARNINGS" "DEFINITIONS;OUTPUT" "" ${ARGN})
+  set(fatal)
+  if(ARG_FATAL_WARNINGS)
+    set(fatal FATAL_WARNINGS)
+  endif()
+  cmdpaths_catalogue(${target}_catalogue ${fatal}
+    DEFINITIONS ${ARG_DEFINITIONS} OUTPUT ${ARG_OUTPUT}/generated)
+  add_library(${target} SHARED $<TARGET_OBJECTS:cmdpaths_lookups>)
+  target_link_libraries(${target} PRIVATE ${target}_catalogue)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME cmdpaths
+                        LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT})
+  get_target_property(options cmdpaths LINK_OPTIONS)
+  target_link_options(${target} PRIVATE ${options})
+endfunction()
