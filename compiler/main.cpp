@@ -4,6 +4,7 @@
 //
 //   cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR
 //   cmdpaths-gen --list-outputs CATALOGUE_DIR
+//   cmdpaths-gen --version
 //
 // Exit status: 0 done, 1 the definitions have errors (or warnings under
 // --fatal-warnings) or the output cannot be written, 2 bad arguments.
@@ -29,7 +30,8 @@ using namespace cmdpaths_gen;
 namespace {
 
 constexpr const char *usage = "usage: cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR\n"
-                              "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n";
+                              "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n"
+                              "       cmdpaths-gen --version\n";
 
 int bad_arguments(const std::string &what)
 {
@@ -84,6 +86,8 @@ int main(int argc, char **argv)
             list_outputs = true;
         else if (arg == "--help" || arg == "-h")
             return std::fputs(usage, stdout) < 0 ? 1 : 0;
+        else if (arg == "--version")
+            return std::puts("cmdpaths-gen " CMDPATHS_VERSION) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
         else if (arg.size() > 1 && arg[0] == '-')
             return bad_arguments("unknown option '" + std::string(arg) + "'");
         else

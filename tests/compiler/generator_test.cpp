@@ -547,7 +547,8 @@ TEST(Warnings, AnOutputFieldHasTheComponentReadonly)
 // ---- Command line -----------------------------------------------------------
 
 const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR\n"
-                          "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n";
+                          "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n"
+                          "       cmdpaths-gen --version\n";
 
 TEST(CommandLine, BadArgumentsExitWith2)
 {
@@ -569,6 +570,9 @@ TEST(CommandLine, BadArgumentsExitWith2)
     const Outcome help = s.run({"--help"});
     EXPECT_EQ(help.out, usage);
     EXPECT_EQ(help.status, 0);
+    const Outcome version = s.run({"--version"});
+    EXPECT_EQ(version.out, "cmdpaths-gen " CMDPATHS_VERSION "\n");
+    EXPECT_EQ(version.status, 0);
 }
 
 TEST(CommandLine, ListOutputsNamesEveryFileInNumberOrder)

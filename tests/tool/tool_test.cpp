@@ -527,6 +527,7 @@ TEST(Help, EverySubcommandHasIt)
     expect_cases({
         {{"find", "--", "-h"}, 1, "", ""},
         {{"check", "--", "--help"}, 2, "", "cmdpaths check: unexpected argument '--help'\n"},
+        {{"--version"}, 0, "cmdpaths " CMDPATHS_VERSION "\n", ""},
     });
 }
 
