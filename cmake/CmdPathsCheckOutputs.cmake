@@ -9,8 +9,12 @@ endif()
 string(STRIP "${listed}" listed)
 string(REPLACE "\n" "," listed "${listed}")
 if(NOT listed STREQUAL EXPECTED)
-  message(FATAL_ERROR
-    "${DEFINITIONS}/registry.yaml: the build reads each component row as `- [number, name, kind]` "
-    "on a line of its own, and some row is written otherwise; write the rows in that form.\n"
-    "  the build expected: ${EXPECTED}\n  cmdpaths-gen makes: ${listed}")
+  # NOTICE prints the text as it stands; FATAL_ERROR only fails the step.
+  message(NOTICE
+    "${DEFINITIONS}/registry.yaml: error: the build reads each component row as "
+    "`- [number, name, kind]` on a line of its own, and some row is written otherwise; "
+    "write every row in that form\n"
+    "  sources the build expected: ${EXPECTED}\n"
+    "  sources cmdpaths-gen makes:  ${listed}")
+  message(FATAL_ERROR "the catalogue's sources do not match registry.yaml")
 endif()

@@ -37,6 +37,26 @@ extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so" | awk '{print $3
                   -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' || true)
 [ -z "$extra" ] || fail "libfan_paths.so exports $extra"
 
+# The list of sources follows registry.yaml: a unit added to a built copy
+# is built on the next build, and a row the build cannot read stops it with
+# a message naming the registry.
+cp -r "$src/examples/own_catalogue" "$scratch/grown"
+quiet cmake -S "$scratch/grown" -B "$scratch/grown/build" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
+quiet cmake --build "$scratch/grown/build"
+echo "  - [4, led_panel, unit]" >>"$scratch/grown/catalogue/registry.yaml"
+sed 's/unit: fan_tray/unit: led_panel/' "$src/examples/own_catalogue/catalogue/fan_tray.yaml" \
+    >"$scratch/grown/catalogue/led_panel.yaml"
+quiet cmake --build "$scratch/grown/build"
+nm -D --defined-only "$scratch/grown/build/libfan_paths.so" | grep -q ' led_panel_command_info_table$' ||
+  fail "the unit added to registry.yaml is not in the rebuilt library"
+sed -i 's/^  - \[4, led_panel, unit\]$/  - - 4\n    - led_panel\n    - unit/' "$scratch/grown/catalogue/registry.yaml"
+if cmake --build "$scratch/grown/build" >"$scratch/step.log" 2>&1; then
+  fail "a registry row in block form went unnoticed"
+fi
+grep -qF "grown/catalogue/registry.yaml: error: the build reads each component row as \`- [number, name, kind]\` on a line of its own" "$scratch/step.log" ||
+  { cat "$scratch/step.log"; fail "no message for the registry row in block form"; }
+
 # A C host through pkg-config, against the bundled catalogue.
 cat >"$scratch/host.c" <<'C'
 #include <cmdpaths/cmd_paths.h>
