@@ -2,6 +2,8 @@
 // "file:line:column: error: what is wrong[; what would be right]".
 #pragma once
 
+#include "sources.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,12 +38,19 @@ public:
     std::size_t warnings() const { return warnings_; }
     const std::vector<Diagnostic> &all() const { return all_; }
 
+    // The files read, for showing the lines that messages point at.
+    Sources &sources() { return sources_; }
+    const Sources &sources() const { return sources_; }
+
 private:
+    Sources sources_;
     std::vector<Diagnostic> all_;
     std::size_t errors_ = 0;
     std::size_t warnings_ = 0;
 };
 
+// The message line "file:line:column: error: text" (or "warning:"; only
+// "file:" for a place of line 0), without a line break.
 std::string format(const Diagnostic &d);
 
 // Quotes a text from the definitions for a message: printable ASCII stays,

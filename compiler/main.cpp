@@ -2,8 +2,8 @@
 // catalogue folder (registry.yaml and one <unit>.yaml per unit) and writes
 // the C++ sources of the catalogue's constant tables.
 //
-//   cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR
-//   cmdpaths-gen --list-outputs CATALOGUE_DIR
+//   cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR
+//   cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR
 //   cmdpaths-gen --version
 //
 // Exit status: 0 done, 1 the definitions have errors (or warnings under
@@ -12,7 +12,10 @@
 #include "emit.h"
 #include "output.h"
 #include "reader.h"
+#include "render.h"
 #include "tables.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,9 +32,26 @@ using namespace cmdpaths_gen;
 
 namespace {
 
-constexpr const char *usage = "usage: cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR\n"
-                              "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n"
+constexpr const char *usage = "usage: cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
+                              "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n"
                               "       cmdpaths-gen --version\n";
+
+constexpr const char *help =
+    "\n"
+    "Reads the command definitions of CATALOGUE_DIR (registry.yaml and one <unit>.yaml\n"
+    "per unit) and writes the C++ sources of their tables into OUT_DIR.\n"
+    "\n"
+    "  --fatal-warnings  fail on warnings too; a failed run writes nothing\n"
+    "  --list-outputs    print the names of the files a run writes, one a line\n"
+    "  --color[=WHEN]    colour the messages: auto (the default: when standard error\n"
+    "                    is a terminal, NO_COLOR is unset or empty and TERM is not\n"
+    "                    dumb), always (also --color alone) or never\n"
+    "  -h, --help        print this help\n"
+    "  --version         print the version\n"
+    "\n"
+    "Messages name file:line:column, then show the line with a caret under the\n"
+    "column. Exit status: 0 written, 1 errors (or warnings under --fatal-warnings)\n"
+    "or the output cannot be written, 2 bad arguments.\n";
 
 int bad_arguments(const std::string &what)
 {
@@ -41,7 +61,7 @@ int bad_arguments(const std::string &what)
 
 // Prints the messages file by file, in the order the files were read, and
 // by place within a file.
-void print(const Diagnostics &diags)
+void print(const Diagnostics &diags, bool colour)
 {
     std::vector<const Diagnostic *> sorted;
     std::map<std::string, std::size_t> file_order;
@@ -54,7 +74,7 @@ void print(const Diagnostics &diags)
                std::tuple(file_order[b->where.file], b->where.line, b->where.column);
     });
     for (const auto *d : sorted)
-        std::fprintf(stderr, "%s\n", format(*d).c_str());
+        std::fputs(render(*d, diags.sources(), colour).c_str(), stderr);
 }
 
 std::string count(std::size_t n, const char *word)
@@ -77,6 +97,7 @@ std::vector<std::string> output_names(const Registry &registry)
 int main(int argc, char **argv)
 {
     bool fatal_warnings = false, list_outputs = false;
+    ColourMode colour_choice = ColourMode::auto_;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -84,8 +105,14 @@ int main(int argc, char **argv)
             fatal_warnings = true;
         else if (arg == "--list-outputs")
             list_outputs = true;
-        else if (arg == "--help" || arg == "-h")
-            return std::fputs(usage, stdout) < 0 ? 1 : 0;
+        else if (arg == "--color" || arg.starts_with("--color=")) {
+            const auto mode = arg == "--color" ? ColourMode::always : colour_mode(arg.substr(8));
+            if (!mode)
+                return bad_arguments("--color takes never, always or auto; found '" +
+                                     std::string(arg.substr(8)) + "'");
+            colour_choice = *mode;
+        } else if (arg == "--help" || arg == "-h")
+            return std::fputs(usage, stdout) < 0 || std::fputs(help, stdout) < 0 || std::fflush(stdout) != 0;
         else if (arg == "--version")
             return std::puts("cmdpaths-gen " CMDPATHS_VERSION) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
         else if (arg.size() > 1 && arg[0] == '-')
@@ -104,10 +131,11 @@ int main(int argc, char **argv)
     if (!fs::is_directory(dir, ec))
         return bad_arguments("CATALOGUE_DIR '" + operands[0] + "' is not a folder");
 
+    const bool colour = use_colour(colour_choice, STDERR_FILENO);
     Diagnostics diags;
     const Registry registry = read_registry(dir, diags);
     if (list_outputs) {
-        print(diags);
+        print(diags, colour);
         if (diags.errors())
             return 1;
         for (const auto &name : output_names(registry))
@@ -129,7 +157,7 @@ int main(int argc, char **argv)
             ++unit;
         }
     }
-    print(diags);
+    print(diags, colour);
     const bool failed = diags.errors() || (fatal_warnings && diags.warnings());
     if (failed) {
         std::fprintf(stderr, "cmdpaths-gen: %s, %s%s; nothing written\n", count(diags.errors(), "error").c_str(),

@@ -1,14 +1,16 @@
 #include "reader.h"
+#include "suggest.h"
 
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace cmdpaths_gen {
 namespace {
@@ -25,7 +27,7 @@ const char *shape(const YAML::Node &n)
     }
 }
 
-std::string join(std::initializer_list<std::string_view> words)
+std::string join(const std::vector<std::string_view> &words)
 {
     std::string s;
     for (auto w : words) {
@@ -58,10 +60,32 @@ constexpr std::string_view name_rule =
 // to a row whose name is unknown.
 using RowNames = std::optional<std::set<std::string, std::less<>>>;
 
+// The numbers of the rows whose kind was refused: whether such a row should
+// have a definitions file is unknown, so its file is not checked.
+using UnknownKinds = std::set<int>;
+
 struct Field {
     YAML::Node key, value;
 };
-using Fields = std::map<std::string, Field, std::less<>>;
+struct Fields : std::map<std::string, Field, std::less<>> {
+    // Known keys that are missing but that an unknown key of the mapping
+    // was taken for a slip of: the slip is the one message about them.
+    std::set<std::string, std::less<>> guessed;
+
+    bool given_or_guessed(std::string_view key) const { return count(key) || guessed.count(key); }
+};
+
+// "; did you mean "x"?" when `word` is a plausible slip of one of `known`.
+std::string did_you_mean(std::string_view word, const std::vector<std::string_view> &known,
+                         std::string_view *guess = nullptr)
+{
+    const auto c = closest(word, known);
+    if (!c)
+        return "";
+    if (guess)
+        *guess = *c;
+    return "; did you mean " + in_quotes(*c) + "?";
+}
 
 // Reads one definitions file and reports against its places.
 class FileReader {
@@ -91,7 +115,7 @@ public:
         }
         std::vector<YAML::Node> docs;
         try {
-            docs = YAML::LoadAll(content.str());
+            docs = YAML::LoadAll(diags_.sources().keep(file_, std::move(content).str()));
         } catch (const YAML::Exception &e) {
             diags_.error({file_, e.mark.line + 1, e.mark.column + 1}, "YAML syntax: " + e.msg);
             return std::nullopt;
@@ -109,7 +133,7 @@ public:
 
     // The keys of a mapping, each one of `known` and given once.
     std::optional<Fields> fields(const YAML::Node &map, std::string_view what,
-                                 std::initializer_list<std::string_view> known)
+                                 const std::vector<std::string_view> &known)
     {
         if (!map.IsMap()) {
             error(map, std::string(what) + " must be a mapping with the keys " + join(known) +
@@ -117,6 +141,11 @@ public:
             return std::nullopt;
         }
         Fields found;
+        // A slip is guessed only among the known keys that the mapping lacks.
+        std::vector<std::string_view> missing(known);
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (it->first.IsScalar())
+                std::erase(missing, it->first.Scalar());
         for (auto it = map.begin(); it != map.end(); ++it) {
             if (!it->first.IsScalar()) {
                 error(it->first, "a key must be a plain name; found " + std::string(shape(it->first)));
@@ -124,8 +153,14 @@ public:
             }
             const std::string &k = it->first.Scalar();
             if (std::find(known.begin(), known.end(), k) == known.end()) {
+                std::string_view guess;
+                const std::string hint = did_you_mean(k, missing, &guess);
                 error(it->first, "unknown key " + in_quotes(k) + " in " + std::string(what) +
-                                     "; expected " + join(known));
+                                     "; expected " + join(known) + hint);
+                if (!hint.empty()) {
+                    found.guessed.emplace(guess);
+                    std::erase(missing, guess);
+                }
                 continue;
             }
             if (auto prev = found.find(k); prev != found.end()) {
@@ -139,13 +174,15 @@ public:
         return found;
     }
 
-    // A required key of a mapping read with fields().
+    // A required key of a mapping read with fields(); a missing one is an
+    // error unless an unknown key was already reported as its slip.
     const YAML::Node *need(const Fields &f, const YAML::Node &map, std::string_view key,
                            std::string_view why)
     {
         if (auto it = f.find(key); it != f.end())
             return &it->second.value;
-        error(map, std::string(why));
+        if (!f.guessed.count(key))
+            error(map, std::string(why));
         return nullptr;
     }
 
@@ -171,6 +208,14 @@ public:
         const auto [end, ec] =
             std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
         const bool leading_zero = base == 10 && digits.size() > 1 && digits[0] == '0';
+        if (leading_zero && end == digits.data() + digits.size()) {
+            const auto first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+            const std::string plain = std::string(negative && digits[first] != '0' ? "-" : "") +
+                                      std::string(digits.substr(first));
+            error(n, std::string(what) + " " + s + " has a leading zero, and leading zeros are refused; write " +
+                         plain);
+            return std::nullopt;
+        }
         if (digits.empty() || end != digits.data() + digits.size() ||
             (ec != std::errc() && ec != std::errc::result_out_of_range) || leading_zero) {
             error(n, std::string(what) + " must be a number (decimal, or hexadecimal with 0x); found " +
@@ -235,7 +280,8 @@ const char *kind_name(Kind k)
 
 bool valid_name(const Component &c) { return !c.name.empty() && !name_problem(c.name); }
 
-void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &written)
+void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &written,
+               UnknownKinds &unknown_kinds)
 {
     std::map<std::string, std::pair<int, int>, std::less<>> by_name; // number, line
     if (rows.IsSequence())
@@ -281,11 +327,16 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &w
             written.reset();
         }
         if (auto k = r.text(row[2], "the component kind")) {
-            if (auto kind = kind_of(*k))
+            if (auto kind = kind_of(*k)) {
                 c.kind = *kind;
-            else
+            } else {
                 r.error(row[2], "unknown component kind " + in_quotes(*k) +
-                                    "; expected absent, empty, empty-bare or unit");
+                                    "; expected absent, empty, empty-bare or unit" +
+                                    did_you_mean(*k, {"absent", "empty", "empty-bare", "unit"}));
+                unknown_kinds.insert(c.number);
+            }
+        } else {
+            unknown_kinds.insert(c.number);
         }
         if (!c.name.empty())
             by_name.emplace(c.name, std::pair(c.number, c.where.line));
@@ -295,10 +346,10 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &w
 
 // Every unit row has its file, and every definitions file its unit row.
 void match_files(const fs::path &dir, const Registry &reg, const RowNames &written,
-                 Diagnostics &diags)
+                 const UnknownKinds &unknown_kinds, Diagnostics &diags)
 {
     for (const auto &c : reg.components) {
-        if (!valid_name(c))
+        if (!valid_name(c) || unknown_kinds.count(c.number))
             continue;
         const bool present = fs::is_regular_file(dir / (c.name + ".yaml"));
         if (c.kind == Kind::unit && !present)
@@ -326,6 +377,9 @@ void match_files(const fs::path &dir, const Registry &reg, const RowNames &writt
 }
 
 // ---- <unit>.yaml -------------------------------------------------------
+
+const std::vector<std::string_view> entry_keys = {"attr", "foreign", "type", "flags", "cli",
+                                                  "yes",  "no",      "ro",   "enum",  "allow"};
 
 class UnitReader {
 public:
@@ -384,15 +438,34 @@ private:
                 else
                     cmd.items.push_back(Again{r_.at(v), static_cast<uint32_t>(*num)});
             }
-        } else {
+        } else if (!slip_of_ref_or_again(n)) {
             entry(n, cmd);
         }
     }
 
+    // An item whose one key is no key of an entry but a slip of ref or
+    // again: one message, not those of an entry lacking all it needs.
+    bool slip_of_ref_or_again(const YAML::Node &n)
+    {
+        if (n.size() != 1 || !n.begin()->first.IsScalar())
+            return false;
+        const std::string &k = n.begin()->first.Scalar();
+        if (std::find(entry_keys.begin(), entry_keys.end(), k) != entry_keys.end())
+            return false;
+        std::vector<std::string_view> keys = entry_keys;
+        keys.insert(keys.end(), {"ref", "again"});
+        const auto c = closest(k, keys);
+        if (!c || (*c != "ref" && *c != "again"))
+            return false;
+        r_.error(n.begin()->first, "unknown key " + in_quotes(k) +
+                                       " in an item of entries; expected ref, again or the keys of an "
+                                       "entry; did you mean " + in_quotes(*c) + "?");
+        return true;
+    }
+
     void entry(const YAML::Node &n, Command &cmd)
     {
-        auto f = r_.fields(n, "an entry",
-                           {"attr", "foreign", "type", "flags", "cli", "yes", "no", "ro", "enum", "allow"});
+        auto f = r_.fields(n, "an entry", entry_keys);
         if (!f)
             return;
         Entry e;
@@ -400,11 +473,11 @@ private:
         bool ok = true;
         const auto attr = f->find("attr"), foreign = f->find("foreign");
         if ((attr == f->end()) == (foreign == f->end())) {
-            if (attr == f->end())
+            if (attr != f->end())
+                r_.error(foreign->second.key, "an entry has either attr or foreign, not both");
+            else if (!f->given_or_guessed("attr") && !f->given_or_guessed("foreign"))
                 r_.error(n, "an entry needs exactly one of attr (an own attribute) and foreign (a "
                             "foreign attribute)");
-            else
-                r_.error(foreign->second.key, "an entry has either attr or foreign, not both");
             ok = false;
         } else {
             e.foreign = foreign != f->end();
@@ -433,7 +506,7 @@ private:
         for (int k = cli; k <= ro; ++k)
             if (auto it = f->find(path_key[k]); it != f->end())
                 e.paths[k] = path(it->second.value, static_cast<PathKind>(k));
-        if (!f->count("cli"))
+        if (!f->given_or_guessed("cli"))
             r_.error(n, "an entry needs its cli path");
         if (!e.paths[cli])
             ok = false;
@@ -456,7 +529,7 @@ private:
             if (!s)
                 return;
             if (!seen.insert(*s).second) {
-                r_.error(flag, "flag " + in_quotes(*s) + " given twice");
+                r_.error(flag, "flag " + in_quotes(*s) + " given twice; give it once");
             } else if (*s == "key") {
                 e.key = true;
             } else if (*s == "mark") {
@@ -464,9 +537,11 @@ private:
             } else if (*s == "mode") {
                 e.mode = true;
             } else if (*s == "head") {
-                r_.error(flag, "head is not written: the first entry of each command is its head");
+                r_.error(flag, "head is not written: the first entry of each command is its head; "
+                               "remove it from flags");
             } else {
-                r_.error(flag, "unknown flag " + in_quotes(*s) + "; expected key, mark or mode");
+                r_.error(flag, "unknown flag " + in_quotes(*s) + "; expected key, mark or mode" +
+                                   did_you_mean(*s, {"key", "mark", "mode"}));
             }
         });
     }
@@ -542,13 +617,14 @@ private:
             if (c == convention_name.end()) {
                 r_.error(name, "unknown convention " + in_quotes(*s) +
                                    "; expected cli-at, no-component, ro-shape, yes-ends-ro or "
-                                   "cli-ends-ro");
+                                   "cli-ends-ro" +
+                                   did_you_mean(*s, {convention_name.begin(), convention_name.end()}));
                 return;
             }
             const auto conv = static_cast<Convention>(c - convention_name.begin());
             for (const auto &[prev, where] : e.allow)
                 if (prev == conv) {
-                    r_.error(name, "convention " + in_quotes(*s) + " is allowed twice");
+                    r_.error(name, "convention " + in_quotes(*s) + " is allowed twice; name it once");
                     return;
                 }
             e.allow.emplace_back(conv, r_.at(name));
@@ -569,7 +645,8 @@ template <typename Fn> void guarded(const std::string &file, Diagnostics &diags,
     }
 }
 
-void read_registry_file(const fs::path &dir, Registry &reg, RowNames &written, Diagnostics &diags)
+void read_registry_file(const fs::path &dir, Registry &reg, RowNames &written,
+                        UnknownKinds &unknown_kinds, Diagnostics &diags)
 {
     FileReader r(reg.file, diags);
     auto root = r.load(dir / "registry.yaml");
@@ -590,7 +667,7 @@ void read_registry_file(const fs::path &dir, Registry &reg, RowNames &written, D
         }
     }
     if (auto rows = r.need(*f, *root, "components", "the registry needs its components")) {
-        read_rows(r, *rows, reg, written);
+        read_rows(r, *rows, reg, written, unknown_kinds);
         if (rows->IsSequence() && reg.components.empty())
             r.error(*rows, "the registry lists no component; it needs at least one");
     }
@@ -629,14 +706,15 @@ Registry read_registry(const fs::path &dir, Diagnostics &diags)
     Registry reg;
     reg.file = (dir / "registry.yaml").string();
     RowNames written;
+    UnknownKinds unknown_kinds;
     bool finished = false;
     guarded(reg.file, diags, [&] {
-        read_registry_file(dir, reg, written, diags);
+        read_registry_file(dir, reg, written, unknown_kinds, diags);
         finished = true;
     });
     if (!finished)
         written.reset();
-    match_files(dir, reg, written, diags);
+    match_files(dir, reg, written, unknown_kinds, diags);
     return reg;
 }
 

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +25,37 @@ namespace fs = std::filesystem;
 
 struct Outcome {
     int status = -1;
-    std::string out, err;
+    std::string out;
+    std::string err;  // the message lines and the summary
+    std::string full; // all of stderr: also the source line and caret under each message
+};
+
+// Whether `line` is a source line or caret line under a message: it
+// begins with the gutter, a line number or nothing right-aligned, then " | ".
+bool excerpt_line(const std::string &line)
+{
+    const auto bar = line.find(" | ");
+    if (bar == std::string::npos || bar < 4 || line[0] != ' ')
+        return false;
+    const auto number = line.find_first_not_of(' ');
+    return number == bar + 1 || line.find_first_not_of("0123456789", number) == bar;
+}
+
+// The lines of stderr that are not a message's source excerpt.
+std::string message_lines(const std::string &text)
+{
+    std::string kept;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!excerpt_line(line))
+            kept += line + '\n';
+    return kept;
+}
+
+// How a run's stderr is connected, and what its environment sets.
+struct RunOptions {
+    bool terminal = false; // stderr a pseudo-terminal rather than a file
+    std::vector<std::pair<std::string, const char *>> env = {{"NO_COLOR", nullptr}, {"TERM", "xterm"}};
 };
 
 std::string read_file(const fs::path &p)
@@ -54,15 +87,26 @@ public:
         std::ofstream(root_ / "cat" / name, std::ios::binary) << text;
     }
 
-    Outcome run(std::vector<std::string> args) const
+    Outcome run(std::vector<std::string> args, const RunOptions &options = {}) const
     {
         const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
+        // The terminal's child side is opened here, before the fork, so
+        // that reading never finds it closed before the child has run.
+        int terminal = -1, child_side = -1;
+        if (options.terminal) {
+            terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0 ||
+                (child_side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY)) < 0)
+                return {};
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(root_.c_str()) != 0)
                 ::_exit(127);
+            for (const auto &[name, value] : options.env)
+                value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
             const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = options.terminal ? child_side : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(o, 1);
             ::dup2(e, 2);
             std::vector<char *> argv = {const_cast<char *>(CMDPATHS_GEN_PATH)};
@@ -72,12 +116,26 @@ public:
             ::execv(CMDPATHS_GEN_PATH, argv.data());
             ::_exit(127);
         }
+        Outcome r;
+        if (options.terminal) {
+            ::close(child_side);
+            // Read until the child's side closes (EIO), so that it never
+            // blocks on a full terminal; the terminal turns "\n" into "\r\n".
+            char buf[4096];
+            for (ssize_t n; (n = ::read(terminal, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+                if (n > 0)
+                    r.full.append(buf, static_cast<std::size_t>(n));
+            ::close(terminal);
+            for (std::size_t at = 0; (at = r.full.find("\r\n", at)) != std::string::npos;)
+                r.full.erase(at, 1);
+        }
         int status = 0;
         ::waitpid(pid, &status, 0);
-        Outcome r;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = read_file(out);
-        r.err = read_file(err);
+        if (!options.terminal)
+            r.full = read_file(err);
+        r.err = message_lines(r.full);
         fs::remove(out);
         fs::remove(err);
         return r;
@@ -194,11 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoComponents", "placeholder: zero\ncomponents: []\n", "",
                   "cat/registry.yaml:2:13: error: the registry lists no component; it needs at least one\n" +
                       summary(1)},
+        // The slip "component" is the one message about components.
         ErrorCase{"UnknownKeyAndMissingPlaceholder", "component:\n  - [1, aa, empty]\n", "",
                   "cat/registry.yaml:1:1: error: unknown key \"component\" in the registry; expected "
-                  "placeholder, components\n"
-                  "cat/registry.yaml:1:1: error: the registry needs its placeholder (the name at position 0)\n"
-                  "cat/registry.yaml:1:1: error: the registry needs its components\n" + summary(3)},
+                  "placeholder, components; did you mean \"components\"?\n"
+                  "cat/registry.yaml:1:1: error: the registry needs its placeholder (the name at position 0)\n" +
+                      summary(2)},
+        ErrorCase{"MissingComponents", "placeholder: zero\n", "",
+                  "cat/registry.yaml:1:1: error: the registry needs its components\n" + summary(1)},
         ErrorCase{"YamlSyntax", "placeholder: zero\ncomponents: [\n", unit_aa("  []\n"),
                   "cat/registry.yaml:3:1: error: YAML syntax: end of sequence flow not found\n" + summary(1)}),
     [](const auto &p) { return std::string(p.param.name); });
@@ -231,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "to 32767\n"
                   "cat/aa.yaml:6:29: error: the type code must be a number (decimal, or hexadecimal with "
                   "0x); found \"x1\"\n"
-                  "cat/aa.yaml:7:16: error: the attribute number must be a number (decimal, or hexadecimal "
-                  "with 0x); found \"012\"\n"
+                  "cat/aa.yaml:7:16: error: the attribute number 012 has a leading zero, and leading zeros "
+                  "are refused; write 12\n"
                   "cat/aa.yaml:7:27: error: the type code must be a number; found the quoted text \"1\"\n"
                   "cat/aa.yaml:8:10: error: the command id -2147483649 is out of range; it must be from "
                   "-2147483648 to 2147483647\n" + summary(7)},
@@ -257,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Flags", one_unit,
                   unit_aa(entry + "{attr: 1, type: 1, cli: /a@, flags: [key, head, key, star]}\n"),
                   "cat/aa.yaml:5:51: error: head is not written: the first entry of each command is its "
-                  "head\n"
-                  "cat/aa.yaml:5:57: error: flag \"key\" given twice\n"
+                  "head; remove it from flags\n"
+                  "cat/aa.yaml:5:57: error: flag \"key\" given twice; give it once\n"
                   "cat/aa.yaml:5:62: error: unknown flag \"star\"; expected key, mark or mode\n" + summary(3)},
         ErrorCase{"Enumerations", one_unit,
                   unit_aa(entry + "attr: 1\n        type: 2\n        cli: /a@\n"
@@ -273,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                       summary(5)},
         ErrorCase{"Allow", one_unit,
                   unit_aa(entry + "{attr: 1, type: 1, cli: /a@, allow: [cli-at, cli-at, pretty]}\n"),
-                  "cat/aa.yaml:5:54: error: convention \"cli-at\" is allowed twice\n"
+                  "cat/aa.yaml:5:54: error: convention \"cli-at\" is allowed twice; name it once\n"
                   "cat/aa.yaml:5:62: error: unknown convention \"pretty\"; expected cli-at, no-component, "
                   "ro-shape, yes-ends-ro or cli-ends-ro\n" + summary(2)},
         ErrorCase{"RefAndAgain", one_unit,
@@ -339,6 +400,65 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:5:1: error: a second YAML document; a definitions file holds one\n" + summary(1)},
         ErrorCase{"EmptyFile", one_unit, "# nothing\n",
                   "cat/aa.yaml:1:1: error: the file holds no definitions\n" + summary(1)}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+// A slip gets a guess at what was meant when one known word is close, and
+// is the one message about it: no second one for the key or kind it misses.
+INSTANTIATE_TEST_SUITE_P(
+    Slips, DefinitionErrors,
+    testing::Values(
+        ErrorCase{"RegistryKey", "Placeholdr: zero\ncomponents:\n  - [1, aa, empty]\n", "",
+                  "cat/registry.yaml:1:1: error: unknown key \"Placeholdr\" in the registry; expected "
+                  "placeholder, components; did you mean \"placeholder\"?\n" + summary(1)},
+        ErrorCase{"KindOfARowWithItsFile", "placeholder: zero\ncomponents:\n  - [1, aa, unti]\n  - [2, bb, gone]\n",
+                  unit_aa("  []\n"),
+                  "cat/registry.yaml:3:13: error: unknown component kind \"unti\"; expected absent, empty, "
+                  "empty-bare or unit; did you mean \"unit\"?\n"
+                  "cat/registry.yaml:4:13: error: unknown component kind \"gone\"; expected absent, empty, "
+                  "empty-bare or unit\n" + summary(2)},
+        ErrorCase{"UnitFileKey", one_unit, "unit: aa\ncomands: []\n",
+                  "cat/aa.yaml:2:1: error: unknown key \"comands\" in a unit file; expected unit, commands; "
+                  "did you mean \"commands\"?\n" + summary(1)},
+        ErrorCase{"EntryKeys", one_unit,
+                  unit_aa(entry + "{attr: 1, tpye: 1, cli: /a@}\n      - {atr: 1, type: 1, CLI: /a@}\n"),
+                  "cat/aa.yaml:5:19: error: unknown key \"tpye\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow; did you mean \"type\"?\n"
+                  "cat/aa.yaml:6:10: error: unknown key \"atr\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow; did you mean \"attr\"?\n"
+                  "cat/aa.yaml:6:27: error: unknown key \"CLI\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow; did you mean \"cli\"?\n" + summary(3)},
+        // No guess of a key the mapping has, nor between two equally close.
+        ErrorCase{"NoGuess", one_unit,
+                  unit_aa(entry + "{attr: 1, tpye: 2, type: 1, cli: /a@, yo: /x}\n"),
+                  "cat/aa.yaml:5:19: error: unknown key \"tpye\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow\n"
+                  "cat/aa.yaml:5:47: error: unknown key \"yo\" in an entry; expected attr, foreign, type, "
+                  "flags, cli, yes, no, ro, enum, allow\n" + summary(2)},
+        ErrorCase{"RefAndAgain", one_unit,
+                  unit_aa(entry + "{foreign: 1, type: 1, cli: /a@}\n      - {rfe: -4}\n      - agian: 1\n"),
+                  "cat/aa.yaml:6:10: error: unknown key \"rfe\" in an item of entries; expected ref, again or "
+                  "the keys of an entry; did you mean \"ref\"?\n"
+                  "cat/aa.yaml:7:9: error: unknown key \"agian\" in an item of entries; expected ref, again or "
+                  "the keys of an entry; did you mean \"again\"?\n" + summary(2)},
+        ErrorCase{"FlagsAndConventions", one_unit,
+                  unit_aa(entry + "{attr: 1, type: 1, cli: /a@, flags: [kye, mrak], allow: [cli_at, nothing]}\n"),
+                  "cat/aa.yaml:5:46: error: unknown flag \"kye\"; expected key, mark or mode; did you mean "
+                  "\"key\"?\n"
+                  "cat/aa.yaml:5:51: error: unknown flag \"mrak\"; expected key, mark or mode; did you mean "
+                  "\"mark\"?\n"
+                  "cat/aa.yaml:5:66: error: unknown convention \"cli_at\"; expected cli-at, no-component, "
+                  "ro-shape, yes-ends-ro or cli-ends-ro; did you mean \"cli-at\"?\n"
+                  "cat/aa.yaml:5:74: error: unknown convention \"nothing\"; expected cli-at, no-component, "
+                  "ro-shape, yes-ends-ro or cli-ends-ro\n" + summary(4)},
+        // Hexadecimal digits may begin with zeros.
+        ErrorCase{"LeadingZeros", one_unit,
+                  unit_aa(entry + "{attr: 0x001, type: 00, cli: /a@}\n  - cid: -0012\n    entries: [ref: -01]\n"),
+                  "cat/aa.yaml:5:29: error: the type code 00 has a leading zero, and leading zeros are "
+                  "refused; write 0\n"
+                  "cat/aa.yaml:6:10: error: the command id -0012 has a leading zero, and leading zeros are "
+                  "refused; write -12\n"
+                  "cat/aa.yaml:7:20: error: the reference number -01 has a leading zero, and leading zeros "
+                  "are refused; write -1\n" + summary(3)}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST(DefinitionErrors, AreAllReportedAcrossFiles)
@@ -544,10 +664,161 @@ TEST(Warnings, AnOutputFieldHasTheComponentReadonly)
     EXPECT_EQ(r.status, 0);
 }
 
+// ---- How messages look ------------------------------------------------------
+
+// Each message is followed by its source line and a caret under its column,
+// counted in characters as shown: tabs to the next multiple of 8, a UTF-8
+// character one column, a CR of a CRLF line not shown.
+TEST(Rendering, ShowsTheSourceLineWithACaret)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"unit: bb\ncommands: []\n",
+         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "    1 | unit: bb\n"
+         "      |       ^\n"},
+        {"unit: bb\r\ncommands: []\r\n",
+         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "    1 | unit: bb\n"
+         "      |       ^\n"},
+        // Control characters and bytes that are no UTF-8 show as "?".
+        {"unit: bb # \x01\xff\xf8\x80 \xe2\x82\xac\x7f\ncommands: []\n",
+         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "    1 | unit: bb # ???? \xe2\x82\xac?\n"
+         "      |       ^\n"},
+        {"unit: aa\ncommands: [\t{cid: x, entries: [ref: -1]}]\n",
+         "cat/aa.yaml:2:19: error: the command id must be a number (decimal, or hexadecimal with 0x); found \"x\"\n"
+         "    2 | commands: [     {cid: x, entries: [ref: -1]}]\n"
+         "      |                       ^\n"},
+        {"unit: aa\ncommands:\n  - {cid: 1, entries: [{attr: 1, type: 1, cli: /\xc3\xa9, yes: x}]}\n",
+         "cat/aa.yaml:3:58: error: the yes path must begin with '/'; found \"x\"\n"
+         "    3 |   - {cid: 1, entries: [{attr: 1, type: 1, cli: /\xc3\xa9, yes: x}]}\n"
+         "      |                                                         ^\n"},
+        {"unit: aa\n" + std::string(99998, '\n') + "commands: x\n",
+         "cat/aa.yaml:100000:11: error: commands must be a list; found a text\n"
+         " 100000 | commands: x\n"
+         "        |           ^\n"},
+    };
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    for (const auto &[unit, messages] : cases) {
+        s.write("aa.yaml", unit);
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.full, messages + summary(1)) << unit.substr(0, 80);
+    }
+}
+
+// A line too long to read whole is shown cut around the caret.
+TEST(Rendering, CutsALongLineAroundTheCaret)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    const std::string head = "  - {cid: 1, entries: [{attr: 1, type: 1, cli: /a@/", tail = ", yes: x, no: /no}]}";
+    for (const std::size_t pad : {std::size_t{300}, std::size_t{40000}}) {
+        s.write("aa.yaml", "unit: aa\ncommands:\n" + head + std::string(pad, 'p') + tail + "\n");
+        const Outcome r = s.generate();
+        std::istringstream in(r.full);
+        std::string message, source, caret;
+        std::getline(in, message);
+        std::getline(in, source);
+        std::getline(in, caret);
+        EXPECT_EQ(message, "cat/aa.yaml:3:" + std::to_string(head.size() + pad + 8) +
+                               ": error: the yes path must begin with '/'; found \"x\"");
+        EXPECT_THAT(source, testing::StartsWith("    3 | ...ppp"));
+        EXPECT_THAT(source, testing::EndsWith(tail));
+        EXPECT_LE(source.size(), 8u + 160u);
+        ASSERT_EQ(caret.find_first_not_of(' ', 8), caret.size() - 1) << caret;
+        EXPECT_EQ(caret.back(), '^');
+        EXPECT_EQ(source.substr(caret.size() - 6, 7), "yes: x,");
+    }
+}
+
+// Messages about a whole file, or a place after its last line, show no line.
+TEST(Rendering, NoSourceLineWithoutOne)
+{
+    Scratch s;
+    Outcome r = s.generate();
+    EXPECT_EQ(r.full, "cat/registry.yaml: error: the file does not exist\n" + summary(1));
+    s.write("registry.yaml", "placeholder: zero\ncomponents: [\n");
+    r = s.generate();
+    EXPECT_EQ(r.full, "cat/registry.yaml:3:1: error: YAML syntax: end of sequence flow not found\n" + summary(1));
+}
+
+// A registry with an error, and a unit whose entry breaks a convention.
+void write_error_and_warning(const Scratch &s)
+{
+    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, bb, gone]\n");
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a}\n"));
+}
+
+TEST(Rendering, ColoursLikeGcc)
+{
+    Scratch s;
+    write_error_and_warning(s);
+    const Outcome r = s.run({"--color=always", "cat", "out"});
+    EXPECT_EQ(r.full,
+              "\033[01m\033[Kcat/registry.yaml:4:13:\033[m\033[K \033[01;31m\033[Kerror: \033[m\033[Kunknown "
+              "component kind \"gone\"; expected absent, empty, empty-bare or unit\n"
+              "    4 |   - [2, bb, gone]\n"
+              "      |             \033[01;31m\033[K^\033[m\033[K\n"
+              "\033[01m\033[Kcat/aa.yaml:5:33:\033[m\033[K \033[01;35m\033[Kwarning: \033[m\033[Kthe cli path "
+              "holds 0 '@'; a cli path holds one, after its mode (two with the mode flag) [cli-at]\n"
+              "    5 |       - {attr: 1, type: 1, cli: /a}\n"
+              "      |                                 \033[01;35m\033[K^\033[m\033[K\n"
+              "cmdpaths-gen: 1 error, 1 warning; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// Whether a run colours: --color wins (the last one given); under auto,
+// colour only on a terminal with NO_COLOR unset or empty and TERM not dumb.
+TEST(Rendering, ColourFollowsTheOptionTheTerminalAndTheEnvironment)
+{
+    struct Case {
+        std::vector<std::string> options;
+        bool terminal;
+        std::vector<std::pair<std::string, const char *>> env;
+        bool coloured;
+    };
+    const std::vector<std::pair<std::string, const char *>> plain = RunOptions{}.env;
+    const Case cases[] = {
+        {{}, false, plain, false},
+        {{}, true, plain, true},
+        {{"--color=auto"}, true, plain, true},
+        {{}, true, {{"NO_COLOR", "1"}, {"TERM", "xterm"}}, false},
+        {{}, true, {{"NO_COLOR", ""}, {"TERM", "xterm"}}, true},
+        {{}, true, {{"NO_COLOR", nullptr}, {"TERM", "dumb"}}, false},
+        {{"--color=never"}, true, plain, false},
+        {{"--color=always"}, false, plain, true},
+        {{"--color"}, false, plain, true},
+        {{"--color=always"}, false, {{"NO_COLOR", "1"}, {"TERM", "dumb"}}, true},
+        {{"--color=never", "--color=auto"}, true, plain, true},
+        {{"--color=always", "--color=never"}, true, plain, false},
+    };
+    Scratch s;
+    write_error_and_warning(s);
+    for (const auto &c : cases) {
+        auto args = c.options;
+        args.insert(args.end(), {"cat", "out"});
+        const Outcome r = s.run(args, {c.terminal, c.env});
+        std::string trace = c.terminal ? "terminal" : "file";
+        for (const auto &o : c.options)
+            trace += " " + o;
+        for (const auto &[name, value] : c.env)
+            trace += " " + name + "=" + (value ? value : "(unset)");
+        EXPECT_EQ(r.status, 1) << trace;
+        EXPECT_EQ(r.full.find("\033[") != std::string::npos, c.coloured) << trace << "\n" << r.full;
+        // Colour or not, the same text.
+        std::string bare = r.full;
+        for (std::size_t at = 0; (at = bare.find('\033', at)) != std::string::npos;)
+            bare.erase(at, bare.find('K', at) + 1 - at);
+        EXPECT_THAT(bare, testing::StartsWith("cat/registry.yaml:4:13: error: unknown component kind")) << trace;
+        EXPECT_THAT(bare, testing::HasSubstr("\ncat/aa.yaml:5:33: warning: the cli path holds 0 '@'")) << trace;
+    }
+}
+
 // ---- Command line -----------------------------------------------------------
 
-const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] CATALOGUE_DIR OUT_DIR\n"
-                          "       cmdpaths-gen --list-outputs CATALOGUE_DIR\n"
+const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
+                          "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n"
                           "       cmdpaths-gen --version\n";
 
 TEST(CommandLine, BadArgumentsExitWith2)
@@ -561,6 +832,8 @@ TEST(CommandLine, BadArgumentsExitWith2)
         {{"--fatal", "cat", "out"}, "unknown option '--fatal'"},
         {{"--list-outputs", "--fatal-warnings", "cat"}, "--list-outputs takes no --fatal-warnings"},
         {{"missing", "out"}, "CATALOGUE_DIR 'missing' is not a folder"},
+        {{"--color=sometimes", "cat", "out"}, "--color takes never, always or auto; found 'sometimes'"},
+        {{"--color=", "cat", "out"}, "--color takes never, always or auto; found ''"},
     };
     for (const auto &[args, message] : cases) {
         const Outcome r = s.run(args);
@@ -568,7 +841,8 @@ TEST(CommandLine, BadArgumentsExitWith2)
         EXPECT_EQ(r.status, 2);
     }
     const Outcome help = s.run({"--help"});
-    EXPECT_EQ(help.out, usage);
+    EXPECT_THAT(help.out, testing::StartsWith(usage + "\n"));
+    EXPECT_THAT(help.out, testing::HasSubstr("  --color[=WHEN]    colour the messages: auto"));
     EXPECT_EQ(help.status, 0);
     const Outcome version = s.run({"--version"});
     EXPECT_EQ(version.out, "cmdpaths-gen " CMDPATHS_VERSION "\n");

@@ -4,8 +4,9 @@
 // placeholder styles, 4 "delta" is populated, 5 to 255 are absent fillers
 // and 256 "omega" is populated with 0xFF attribute ids. The paths follow the
 // catalogue's conventions and are stored with the shortest tails, so that
-// the checker finds nothing; built with CMDPATHS_FIXTURE_BROKEN, entry 3 of
-// delta carries a wrong entry number.
+// the checker finds nothing; built with CMDPATHS_FIXTURE_BROKEN, the
+// placeholder name holds a space and entry 3 of delta carries a wrong entry
+// number.
 #include "cmd_paths.h"
 #include "fixture_tables.h"
 
@@ -92,7 +93,11 @@ struct Names {
 constexpr Names make_names()
 {
     Names names{};
+#ifdef CMDPATHS_FIXTURE_BROKEN
+    const char *fixed[] = {"ze ro", "alpha", "beta", "gamma", "delta"};
+#else
     const char *fixed[] = {"zero", "alpha", "beta", "gamma", "delta"};
+#endif
     for (int n = 0; n <= component_count; ++n) {
         char *out = names.text[n];
         const char *name = n < 5 ? fixed[n] : n == component_count ? "omega" : "filler_";

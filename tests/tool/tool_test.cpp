@@ -234,6 +234,58 @@ TEST(Show, PrintsTheLibraryDumpInEachMode)
     });
 }
 
+namespace {
+
+// The dump's lines rebuilt from the JSON of "show --mode MODE --json", in the
+// library's format.
+std::string dump_of_json(const std::string &json, const std::string &mode)
+{
+    static const char script[] = R"py(
+import json, sys
+digit = {"cli": "", "yes": "0 ", "no": "1 ", "ro": "0 "}
+for o in json.load(sys.stdin):
+    line = "%4d %4d %s %4d %s%s\n" % (o["entry"], o["attribute_number"], o["attr"], o["cid"],
+                                      digit[o["kind"]], o["path"])
+    sys.stdout.buffer.write(line.encode())
+)py";
+    Outcome r = run({"python3", "-c", script, mode}, nullptr, json);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+} // namespace
+
+TEST(Show, JsonHoldsTheLinesOfTheDump)
+{
+    expect_cases({
+        {{"show", "delta", "--mode", "no", "--json"}, 0,
+         R"([{"entry":4,"attribute_number":4,"attr":"0x01040004","cid":4,"kind":"no",)"
+         R"("path":"/configure/interface/ethernet/__XML__MODE_if-ethernet/no/delta/enable"}])" "\n", ""},
+        // No "no table" and no bounds message: nothing but the JSON.
+        {{"show", "alpha", "--json"}, 0, "[]\n", ""},
+        {{"show", "beta", "--mode", "xml", "--json"}, 0, "[]\n", ""},
+    });
+    // Every mode over the fixture and two shipped units: the same lines as
+    // the library's dump, in the same order.
+    struct Unit {
+        const char *library_dir;
+        std::string name;
+    };
+    for (const Unit &unit : {Unit{FIXTURE_LIBRARY_DIR, "delta"}, Unit{FIXTURE_LIBRARY_DIR, "omega"},
+                             Unit{nullptr, "event_logger"}, Unit{nullptr, "lacp_mgr"}})
+        for (std::string mode : {"cli", "yes", "no", "xml", "ro"}) {
+            Outcome text = run(tool_args({"show", unit.name, "--mode", mode}), unit.library_dir);
+            Outcome json = run(tool_args({"show", unit.name, "--mode", mode, "--json"}), unit.library_dir);
+            ASSERT_EQ(json.status, 0);
+            // dump_of_json parses the JSON, which reads the stray byte 0xFF of
+            // delta's test command as U+00FF.
+            std::string expected = text.out;
+            if (auto stray = expected.find('\377'); stray != std::string::npos)
+                expected.replace(stray, 1, "\303\277");
+            EXPECT_EQ(dump_of_json(json.out, mode), expected) << unit.name << " --mode " << mode;
+        }
+}
+
 TEST(Path, GivesThePathKeyMarkerAndExactness)
 {
     expect_cases({
@@ -302,7 +354,7 @@ TEST(Path, Json)
 {
     Outcome r = tool({"path", "9", "0x99040002", "--kind", "ro", "--json"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, R"({"component":4,"name":"delta","cid":9,"attr":2567176194,"kind":"ro",)"
+    EXPECT_EQ(r.out, R"({"component":4,"name":"delta","cid":9,"attr":"0x99040002","kind":"ro",)"
                      R"("path":"/__readonly__/TABLE_counter/ROW_counter/port","key":1,"exact":false})"
                      "\n");
     EXPECT_TRUE(valid_json(r.out));
@@ -369,7 +421,7 @@ TEST(Find, JsonEscapesWhatThePathsHold)
     EXPECT_EQ(r.status, 0);
     // Quote, backslash and tab escaped, the UTF-8 letter kept, the stray
     // byte 0xFF read as Latin-1.
-    EXPECT_EQ(r.out, "[{\"component\":4,\"name\":\"delta\",\"entry\":5,\"cid\":6,\"attr\":805568517,"
+    EXPECT_EQ(r.out, "[{\"component\":4,\"name\":\"delta\",\"entry\":5,\"cid\":6,\"attr\":\"0x30040005\","
                      "\"kind\":\"cli\",\"path\":\"/@/test/delta/echo/say\\\"hi\\\"\\\\x\\u0009\303\251\\u00ff\"}]\n");
     EXPECT_TRUE(valid_json(r.out));
     r = tool({"find", "no such text", "--json"});
@@ -451,8 +503,10 @@ TEST(Check, PassesAGoodCatalogueAndFailsABrokenOne)
 
     r = run(tool_args({"check"}), BROKEN_LIBRARY_DIR);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "invariant: component 4 (delta), entry 3: entry_num is 4, expected 3\n"
-                     "256 components, 7 entries: 1 invariant, 0 compression, 0 convention findings\n");
+    EXPECT_EQ(r.out, "invariant: registry: placeholder name \"ze ro\" holds a character other than "
+                     "letters, digits and '_'\n"
+                     "invariant: component 4 (delta), entry 3: entry_num is 4, expected 3\n"
+                     "256 components, 7 entries: 2 invariant, 0 compression, 0 convention findings\n");
     // Figures of a broken catalogue are not given.
     r = run(tool_args({"stats"}), BROKEN_LIBRARY_DIR);
     EXPECT_EQ(r.status, 1);
@@ -504,7 +558,8 @@ TEST(BadArguments, OneLineNamingTheArgumentAndExit2)
         bad({"find", "a", "b"}, "cmdpaths find: unexpected argument 'b'"),
         bad({"find", ""}, "cmdpaths find: TEXT is empty"),
         bad({"stats", "--comp", "4"}, "cmdpaths stats: unknown option '--comp'"),
-        bad({"check", "--json"}, "cmdpaths check: unknown option '--json'"),
+        bad({"check", "--mode", "cli"}, "cmdpaths check: unknown option '--mode'"),
+        bad({"show", "4", "--json=1"}, "cmdpaths show: option --json takes no value"),
         bad({"check", "x"}, "cmdpaths check: unexpected argument 'x'"),
     });
 }
@@ -536,6 +591,102 @@ TEST(Help, EverySubcommandHasIt)
     });
 }
 
+TEST(Check, Json)
+{
+    Outcome r = tool({"check", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, R"({"components":256,"entries":7,"findings":[],)"
+                     R"("counts":{"invariant":0,"compression":0,"convention":0},"passed":true})"
+                     "\n");
+    // The registry's finding has neither component nor entry; the same exit
+    // status as the text.
+    r = run(tool_args({"check", "--json"}), BROKEN_LIBRARY_DIR);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, R"({"components":256,"entries":7,"findings":[)"
+                     R"({"severity":"invariant","component":null,"name":null,"entry":null,)"
+                     R"("message":"placeholder name \"ze ro\" holds a character other than letters, digits and '_'"},)"
+                     R"({"severity":"invariant","component":4,"name":"delta","entry":3,)"
+                     R"("message":"entry_num is 4, expected 3"}],)"
+                     R"("counts":{"invariant":2,"compression":0,"convention":0},"passed":false})"
+                     "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(valid_json(r.out));
+}
+
+namespace {
+
+// What the bash completion offers for `words` after "cmdpaths", the last
+// word being the one completed, as bash calls it: the function with the
+// command, the current word and the one before it.
+std::vector<std::string> completions(std::vector<std::string> words)
+{
+    static const char script[] = R"sh(
+source "$0" || exit 3
+complete -p cmdpaths >/dev/null || exit 4
+COMP_WORDS=("$@")
+COMP_CWORD=$(($# - 1))
+_cmdpaths "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+printf '%s\n' "${COMPREPLY[@]}"
+)sh";
+    std::vector<std::string> argv{"bash", "-c", script, CMDPATHS_COMPLETION, CMDPATHS_TOOL};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Outcome r = run(argv, FIXTURE_LIBRARY_DIR);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> offered;
+    for (std::size_t i = 0, end; i < r.out.size(); i = end + 1) {
+        end = r.out.find('\n', i);
+        if (end > i)
+            offered.push_back(r.out.substr(i, end - i));
+    }
+    return offered;
+}
+
+} // namespace
+
+TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
+{
+    using List = std::vector<std::string>;
+    struct CompletionCase {
+        List words;
+        List offered;
+    };
+    const CompletionCase cases[] = {
+        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "help", "--help"}},
+        {{"s"}, {"show", "stats"}},
+        {{"show", "de"}, {"delta"}},
+        {{"show", "delta", ""}, {"--mode", "--json", "--help"}},
+        {{"show", "delta", "--mode", ""}, {"cli", "yes", "no", "xml", "ro"}},
+        // bash splits "--mode=x" at '=' into three words.
+        {{"show", "delta", "--mode", "=", "x"}, {"xml"}},
+        {{"path", "2", "0x11ff0001", "--kind=r"}, {"--kind=ro"}},
+        {{"path", "2", "0x11ff0001", "--comp", "om"}, {"omega"}},
+        {{"enum", "2", "0x02ff0003", "--comp", "=", "g"}, {"gamma"}},
+        {{"path", "2", "1", "--kind", "ro", "-"}, {"--comp", "--json", "--help"}},
+        {{"show", "--mode", "=", "ro", "--json", "de"}, {"delta"}},
+        {{"components", "--json", ""}, {"--help"}},
+        {{"check", "-"}, {"--json", "--help"}},
+        // A value that is a number, after "--" and after help: nothing.
+        {{"enum", "2", "1", "--check", ""}, {}},
+        {{"find", "--", "-"}, {}},
+        {{"stats", "-h", ""}, {}},
+        {{"nosuch", ""}, {}},
+    };
+    for (const CompletionCase &c : cases) {
+        std::string shown;
+        for (const std::string &w : c.words)
+            shown += " '" + w + "'";
+        EXPECT_EQ(completions(c.words), c.offered) << "cmdpaths" << shown;
+    }
+    // Every name of the catalogue that the completed cmdpaths loads, in
+    // number order.
+    List names = completions({"show", ""});
+    ASSERT_EQ(names.size(), 256u);
+    EXPECT_EQ(names[0], "alpha");
+    EXPECT_EQ(names[4], "filler_005");
+    EXPECT_EQ(names[255], "omega");
+}
+
 // The shipped catalogue: checks that hold for any catalogue the build
 // accepts.
 TEST(ShippedCatalogue, PassesTheCheckAndGivesValidJson)
@@ -544,7 +695,8 @@ TEST(ShippedCatalogue, PassesTheCheckAndGivesValidJson)
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(": 0 invariant, 0 compression, "), std::string::npos) << r.out;
     for (std::initializer_list<std::string> args :
-         {std::initializer_list<std::string>{"components", "--json"}, {"stats", "--json"}, {"find", "/", "--json"}}) {
+         {std::initializer_list<std::string>{"components", "--json"}, {"stats", "--json"}, {"find", "/", "--json"},
+          {"check", "--json"}}) {
         r = shipped(args);
         EXPECT_EQ(r.status, 0) << *args.begin();
         EXPECT_TRUE(valid_json(r.out)) << *args.begin();
@@ -761,6 +913,13 @@ TEST(ShippedCatalogue, DocumentedExamples)
     r = shipped({"show", "event_logger", "--mode", "xml"});
     EXPECT_NE(r.out.find(" 1004 0x016883ec   54 0 /logging/level\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 1004 0x016883ec   54 1 /no/logging/level\n"), std::string::npos) << r.out;
+    r = shipped({"show", "event_logger", "--mode", "xml", "--json"});
+    EXPECT_NE(r.out.find(R"(,"attribute_number":1004,"attr":"0x016883ec","cid":54,"kind":"yes",)"
+                         R"("path":"/logging/level"},{"entry":)"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"(,"attribute_number":1004,"attr":"0x016883ec",)"
+                         R"("cid":54,"kind":"no","path":"/no/logging/level"})"),
+              std::string::npos) << r.out;
 }
 
 TEST(ShippedCatalogue, EnumNamesAndTests)

@@ -117,4 +117,10 @@ void JsonWriter::boolean(bool value)
     out_ += value ? "true" : "false";
 }
 
+void JsonWriter::null()
+{
+    separate();
+    out_ += "null";
+}
+
 } // namespace cmdpaths_tool

@@ -1,5 +1,5 @@
 // A small JSON writer for the tool's --json output: objects, arrays,
-// strings, integers and truth values, appended to a string.
+// strings, integers, truth values and null, appended to a string.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ public:
     void string(std::string_view text);
     void number(int64_t value);
     void boolean(bool value);
+    void null();
 
 private:
     void separate();

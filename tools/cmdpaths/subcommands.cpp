@@ -91,6 +91,12 @@ void member(JsonWriter &json, std::string_view key, std::string_view value)
     json.key(key);
     json.string(value);
 }
+// Attribute ids are written as in the text output, "0x" and eight hex
+// digits, so that they can be searched for and compared as the dump shows them.
+void attr_member(JsonWriter &json, uint32_t attr)
+{
+    member(json, "attr", format("0x%08x", attr));
+}
 
 // Stores --comp in cmd_comp_index. An id with component byte 0xFF resolves
 // through cmd_comp_index, which holds 0 (no component) unless --comp is given.
@@ -140,13 +146,60 @@ int run_components(const Arguments &args, std::string &out)
 
 // ---- show -------------------------------------------------------------------
 
+// A mode of cmd_path_show and the kinds of path that it lists per entry.
+struct ShowMode {
+    int32_t library_mode;
+    std::span<const PathKind> kinds;
+};
+
+constexpr PathKind show_cli[] = {check::kind_cli};
+constexpr PathKind show_yes[] = {check::kind_yes};
+constexpr PathKind show_no[] = {check::kind_no};
+constexpr PathKind show_xml[] = {check::kind_yes, check::kind_no};
+constexpr PathKind show_ro[] = {check::kind_readonly};
+
+// The lines of the dump as JSON. The library's dump prints as it walks,
+// diagnostics included, so the JSON walks the table itself: the same
+// entries and paths in the same order, one object per line.
+void show_json(const Component &comp, std::span<const PathKind> kinds, std::string &out)
+{
+    JsonWriter json(out);
+    json.begin_array();
+    PathExpander expander;
+    auto entries = comp.entries();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const cmd_path_entry &e = entries[k];
+        for (PathKind kind : kinds) {
+            const char *path = expander.expand(*comp.def, static_cast<int32_t>(k), kind);
+            if (path == nullptr)
+                continue;
+            json.begin_object();
+            member(json, "entry", e.entry_num);
+            member(json, "attribute_number", e.attr & 0x7FFF);
+            attr_member(json, e.attr);
+            member(json, "cid", e.cid);
+            member(json, "kind", check::short_kind_name(kind));
+            member(json, "path", path);
+            json.end_object();
+        }
+    }
+    json.end_array();
+}
+
 int run_show(const Arguments &args, std::string &out)
 {
-    static constexpr Choice<int32_t> modes[] = {
-        {"cli", 0}, {"yes", 2}, {"no", 3}, {"xml", 1}, {"ro", 4}};
+    static constexpr Choice<ShowMode> modes[] = {{"cli", {0, show_cli}},
+                                                 {"yes", {2, show_yes}},
+                                                 {"no", {3, show_no}},
+                                                 {"xml", {1, show_xml}},
+                                                 {"ro", {4, show_ro}}};
     int32_t number = parse_component(args.positionals[0], "COMPONENT");
-    int32_t mode = parse_choice(args.option("mode").value_or("cli"), "--mode", modes);
-    cmd_path_show(number, mode);
+    ShowMode mode = parse_choice(args.option("mode").value_or("cli"), "--mode", modes);
+    if (args.flag("json")) {
+        show_json(component(number), mode.kinds, out);
+        return 0;
+    }
+    cmd_path_show(number, mode.library_mode);
     // The dump ends "no table" without a newline; the terminal needs one.
     if (component(number).kind() != TableKind::populated)
         out += '\n';
@@ -188,7 +241,7 @@ int run_path(const Arguments &args, std::string &out)
         member(json, "component", number);
         member(json, "name", name);
         member(json, "cid", cid);
-        member(json, "attr", attr);
+        attr_member(json, attr);
         member(json, "kind", check::short_kind_name(kind));
         member(json, "path", path);
         member(json, "key", key);
@@ -287,7 +340,7 @@ int run_find(const Arguments &args, std::string &out)
             member(json, "name", m.comp.name);
             member(json, "entry", m.entry->entry_num);
             member(json, "cid", m.entry->cid);
-            member(json, "attr", m.entry->attr);
+            attr_member(json, m.entry->attr);
             member(json, "kind", check::short_kind_name(m.kind));
             member(json, "path", m.path);
             json.end_object();
@@ -549,10 +602,63 @@ int run_stats(const Arguments &args, std::string &out)
     return 0;
 }
 
-int run_check(const Arguments &, std::string &out)
+// The name of a finding's component as the name array holds it; null for
+// the registry's findings and where the array has no name.
+void finding_name(JsonWriter &json, int32_t number)
+{
+    json.key("name");
+    if (number >= 1 && number < last_component_idx && component_idx_2_name[number] != nullptr)
+        json.string(component_idx_2_name[number]);
+    else
+        json.null();
+}
+
+void check_json(const check::Report &report, std::string &out)
+{
+    JsonWriter json(out);
+    json.begin_object();
+    member(json, "components", report.stats.components);
+    member(json, "entries", report.stats.entries);
+    json.key("findings");
+    json.begin_array();
+    for (const check::Finding &f : report.findings) {
+        json.begin_object();
+        member(json, "severity", check::severity_name(f.severity));
+        // The registry's findings have no component, and many findings no entry.
+        json.key("component");
+        if (f.comp_num == 0)
+            json.null();
+        else
+            json.number(f.comp_num);
+        finding_name(json, f.comp_num);
+        json.key("entry");
+        if (f.entry_num == 0)
+            json.null();
+        else
+            json.number(f.entry_num);
+        member(json, "message", f.message);
+        json.end_object();
+    }
+    json.end_array();
+    json.key("counts");
+    json.begin_object();
+    for (check::Severity severity :
+         {check::Severity::invariant, check::Severity::compression, check::Severity::convention})
+        member(json, check::severity_name(severity), static_cast<int64_t>(report.count(severity)));
+    json.end_object();
+    json.key("passed");
+    json.boolean(!report.failed());
+    json.end_object();
+}
+
+int run_check(const Arguments &args, std::string &out)
 {
     check::CatalogueView view = loaded_catalogue();
     check::Report report = check::check_catalogue(view);
+    if (args.flag("json")) {
+        check_json(report, out);
+        return report.failed() ? 1 : 0;
+    }
     for (const check::Finding &finding : report.findings)
         out += check::format_finding(finding, view) + "\n";
     out += format("%u components, %u entries: %zu invariant, %zu compression, %zu convention "
@@ -567,7 +673,7 @@ int run_check(const Arguments &, std::string &out)
 // ---- the table of subcommands -----------------------------------------------
 
 constexpr Option json_only[] = {{"json", ""}};
-constexpr Option show_options[] = {{"mode", "MODE"}};
+constexpr Option show_options[] = {{"mode", "MODE"}, {"json", ""}};
 constexpr Option path_options[] = {{"kind", "KIND"}, {"comp", "COMPONENT"}, {"json", ""}};
 constexpr Option enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}};
 
@@ -590,7 +696,7 @@ Exit status: 0; 1 when the catalogue cannot be read; 2 bad arguments.
 )help",
      json_only, {}, 0, run_components},
     {"show", "list one component's entry table",
-     R"help(usage: cmdpaths show COMPONENT [--mode cli|yes|no|xml|ro]
+     R"help(usage: cmdpaths show COMPONENT [--mode cli|yes|no|xml|ro] [--json]
 
 Lists the entry table of COMPONENT (a name, or a number in decimal or 0x
 hex) with the library's dump, cmd_path_show: one line per entry and path,
@@ -599,6 +705,9 @@ hex) with the library's dump, cmd_path_show: one line per entry and path,
   --mode MODE  cli (the default): the cli paths; yes, no or ro (readonly):
                that kind of path, after the kind digit 0 (1 for no paths);
                xml: the yes path, then the no path, of every entry
+  --json       an array of objects, one per line: entry, attribute_number,
+               attr ("0x" and eight hex digits), cid, kind (cli, yes, no,
+               ro) and path; [] for a component without entries
 
 A component without entries shows "no table" (an empty table after the
 library's bounds message).
@@ -619,8 +728,8 @@ the attribute's first entry in another command.
   --comp COMPONENT  the component of attribute ids whose component byte is
                     0xFF; stored in cmd_comp_index before the lookup, and
                     needed for such ids (no effect on other ids)
-  --json            one object with component, name, cid, attr, kind,
-                    path, key, exact
+  --json            one object with component, name, cid, attr ("0x" and
+                    eight hex digits), kind, path, key, exact
 
 Exit status: 0 found; 1 the lookup failed ("path-not-found", "component
 does not support xml") or the entry has no path of that kind; 2 bad
@@ -653,8 +762,8 @@ Lists every path of any kind, in every component, that contains TEXT, one
 line each: component number and name, entry number (negative for a
 foreign attribute), cid, attribute id, kind (cli, yes, no, ro) and path.
 
-  --json  an array of objects with component, name, entry, cid, attr,
-          kind, path
+  --json  an array of objects with component, name, entry, cid, attr
+          ("0x" and eight hex digits), kind, path
 
 Exit status: 0 found; 1 no path contains TEXT; 2 bad arguments.
 )help",
@@ -677,7 +786,7 @@ above its optimum (see cmdpaths check); 2 bad arguments.
 )help",
      json_only, {}, 0, run_stats},
     {"check", "check every invariant and convention of the catalogue",
-     R"help(usage: cmdpaths check
+     R"help(usage: cmdpaths check [--json]
 
 Checks the loaded catalogue with the independent checker: every invariant
 of the registry, the entry tables and their paths, the path pools, the
@@ -687,10 +796,15 @@ against its optimum, and the path conventions. Prints one line per finding,
 Severities: invariant (a rule that the lookups rely on), compression (a
 path pool larger than its optimum), convention (a warning).
 
+  --json  one object: components, entries, findings (an array of objects
+          with severity, component, name, entry, message; null where the
+          finding has no component or entry), counts (per severity) and
+          passed (the exit status as true or false)
+
 Exit status: 0 no invariant or compression finding; 1 at least one; 2 bad
 arguments.
 )help",
-     {}, {}, 0, run_check},
+     json_only, {}, 0, run_check},
 };
 
 } // namespace
