@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR SOURCE_DIR SCRATCH CC CXX VERSION
 # Installs BUILD_DIR into SCRATCH/prefix, then builds and runs what a user of
-# the installed copy builds: examples/own_catalogue through the CMake
-# package, a C host through pkg-config, and the installed tools.
+# the installed copy builds: examples/own_catalogue and examples/host through
+# the CMake package, examples/host through pkg-config, and the installed tools.
 set -euo pipefail
 build=$1 src=$2 scratch=$3 cc=$4 cxx=$5 version=$6
 rm -rf "$scratch"
@@ -57,21 +57,17 @@ fi
 grep -qF "grown/catalogue/registry.yaml: error: the build reads each component row as \`- [number, name, kind]\` on a line of its own" "$scratch/step.log" ||
   { cat "$scratch/step.log"; fail "no message for the registry row in block form"; }
 
-# A C host through pkg-config, against the bundled catalogue.
-cat >"$scratch/host.c" <<'C'
-#include <cmdpaths/cmd_paths.h>
-#include <stdio.h>
-int main(void) {
-    char name[64];
-    if (!find_comp_name_from_index(1, name, sizeof name)) return 1;
-    printf("%d names\n", last_component_idx);
-    return 0;
-}
-C
+# examples/host against the bundled catalogue: through the CMake package's
+# cmdpaths::cmdpaths, and through pkg-config.
+quiet cmake -S "$src/examples/host" -B "$scratch/host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc"
+quiet cmake --build "$scratch/host"
 flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs cmdpaths) || fail "pkg-config cmdpaths"
-quiet "$cc" -std=c11 -Wall -Werror "$scratch/host.c" -o "$scratch/host" $flags
-out=$(LD_LIBRARY_PATH="$libdir" "$scratch/host")
-[[ $out =~ ^[0-9]+\ names$ ]] || fail "the pkg-config host printed: $out"
+quiet "$cc" -std=c11 -Wall -Werror "$src/examples/host/host.c" -o "$scratch/host/pkg-config-host" $flags
+for host in "$scratch/host/host" "$scratch/host/pkg-config-host"; do
+  out=$(LD_LIBRARY_PATH="$libdir" "$host") || fail "$host: $out"
+  [[ $out =~ ^([0-9]+)\ of\ ([0-9]+)\ components\ named$ ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
+    fail "$host printed: $out"
+done
 
 # The installed tools, which find the library beside them.
 [ "$("$prefix/bin/cmdpaths" --version)" = "cmdpaths $version" ] || fail "cmdpaths --version"
