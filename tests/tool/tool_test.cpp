@@ -729,18 +729,34 @@ std::vector<std::string> lines(const std::string &text)
 
 } // namespace
 
+// The entry-number column of a dump line: the entry's number as its table
+// stores it (negative for a foreign attribute), which moves as commands
+// come and go before it.
+std::string entry_column(int32_t comp_num, int32_t cid, uint32_t attr)
+{
+    const cmd_path_entry *e = cmd_find_attr(comp_num - 1, cid, attr, nullptr);
+    if (!e) {
+        ADD_FAILURE() << "no entry of cid " << cid << " attr " << attr;
+        return "?";
+    }
+    return line("%4d", e->entry_num);
+}
+
 TEST(ShippedCatalogue, DumpLinesOfTheForeignLoggingLevelAndTheModuleType)
 {
+    const std::string level = entry_column(104, 54, 0x016883ec);
+    EXPECT_EQ(level[level.find_first_not_of(' ')], '-') << "a foreign attribute's entry number is negative";
     Outcome r = shipped({"show", "104", "--mode", "xml"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find(" -41 1004 0x016883ec   54 0 /logging/level\n"
-                         " -41 1004 0x016883ec   54 1 /no/logging/level\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find(level + " 1004 0x016883ec   54 0 /logging/level\n" +
+                         level + " 1004 0x016883ec   54 1 /no/logging/level\n"),
+              std::string::npos) << r.out;
     r = shipped({"show", "104"});
-    EXPECT_NE(r.out.find(" -41 1004 0x016883ec   54 /configure@/logging/level\n"), std::string::npos);
+    EXPECT_NE(r.out.find(level + " 1004 0x016883ec   54 /configure@/logging/level\n"), std::string::npos) << r.out;
     r = shipped({"show", "9", "--mode", "ro"});
-    EXPECT_NE(r.out.find("   2    2 0x11090002    2 0 /__readonly__/TABLE_module/ROW_module/type\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find(entry_column(9, 2, 0x11090002) +
+                         "    2 0x11090002    2 0 /__readonly__/TABLE_module/ROW_module/type\n"),
+              std::string::npos) << r.out;
 }
 
 TEST(ShippedCatalogue, SharedUnitCountsEveryMatchAsExact)
@@ -911,8 +927,10 @@ TEST(ShippedCatalogue, DocumentedExamples)
                                        shared.commands)))
         << r.out;
     r = shipped({"show", "event_logger", "--mode", "xml"});
-    EXPECT_NE(r.out.find(" 1004 0x016883ec   54 0 /logging/level\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" 1004 0x016883ec   54 1 /no/logging/level\n"), std::string::npos) << r.out;
+    const std::string level = entry_column(104, 54, 0x016883ec);
+    EXPECT_NE(r.out.find("\n" + level + " 1004 0x016883ec   54 0 /logging/level\n" + level +
+                         " 1004 0x016883ec   54 1 /no/logging/level\n"),
+              std::string::npos) << r.out;
     r = shipped({"show", "event_logger", "--mode", "xml", "--json"});
     EXPECT_NE(r.out.find(R"(,"attribute_number":1004,"attr":"0x016883ec","cid":54,"kind":"yes",)"
                          R"("path":"/logging/level"},{"entry":)"),
