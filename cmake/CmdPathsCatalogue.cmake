@@ -11,6 +11,11 @@
 #   libcmdpaths.so. Hosts link <name> and include <cmdpaths/cmd_paths.h>
 #   (installed) or cmd_paths.h (in the project's own tree).
 #
+# cmdpaths_catalogue_library(<target> DEFINITIONS <dir> OUTPUT <dir> [FATAL_WARNINGS])
+#   In this project's own tree, for tests and benchmarks that need whole
+#   libraries of catalogues of their own: OUTPUT/libcmdpaths.so.N, made as
+#   the shipped library is, with the tables generated into OUTPUT/generated.
+#
 # The generator runs at build time whenever a definitions file or the
 # generator changes; it rewrites only the sources whose content changed, so
 # only changed units recompile. The list of sources is read here from the
@@ -18,6 +23,7 @@
 # against the generator's own list.
 
 set(_CMDPATHS_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(CheckLinkerFlag)
 
 # Where the generator, the lookups, the header folder and the export map
 # come from: the installed package, or this project's own targets.
@@ -94,6 +100,8 @@ function(cmdpaths_catalogue target)
     VERBATIM)
   add_library(${target} OBJECT ${stamp} ${sources})
   target_include_directories(${target} PRIVATE ${headers})
+  # The tables are the library's exported data: protected inside it.
+  target_compile_definitions(${target} PRIVATE CMD_PATHS_BUILDING_LIBRARY)
 endfunction()
 
 function(cmdpaths_add_library name)
@@ -115,9 +123,31 @@ function(cmdpaths_add_library name)
   # Only the interface is exported; the lookups resolve nothing at load.
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
   target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined -Wl,-z,now -Wl,-z,relro)
+  # Marked as needing indirect access to its data, so that the loader refuses
+  # a host that still carries copy relocations of the tables (linked against
+  # an older release) instead of letting it read truncated copies.
+  check_linker_flag(CXX -Wl,-z,indirect-extern-access CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+  if(CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+    target_link_options(${name} PRIVATE -Wl,-z,indirect-extern-access)
+  endif()
   if(TARGET cmdpaths::headers)
     target_link_libraries(${name} PUBLIC cmdpaths::headers)
   else()
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${headers}>)
   endif()
+endfunction()
+
+function(cmdpaths_catalogue_library target)
+  cmake_parse_arguments(ARG "FATAL_WARNINGS" "DEFINITIONS;OUTPUT" "" ${ARGN})
+  set(fatal)
+  if(ARG_FATAL_WARNINGS)
+    set(fatal FATAL_WARNINGS)
+  endif()
+  cmdpaths_add_library(${target} ${fatal} DEFINITIONS ${ARG_DEFINITIONS} OUTPUT ${ARG_OUTPUT}/generated)
+  # The shipped library's name and SONAME, so that LD_LIBRARY_PATH=OUTPUT
+  # puts it in front of the shipped one.
+  get_target_property(version cmdpaths VERSION)
+  get_target_property(soversion cmdpaths SOVERSION)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME cmdpaths VERSION ${version} SOVERSION ${soversion}
+                        LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT})
 endfunction()

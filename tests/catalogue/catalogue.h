@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 extern "C" {
-CMD_PATHS_API extern const cmd_info_item nat_agent_command_info_table[];
-CMD_PATHS_API extern const cmd_info_item qos_classifier_command_info_table[];
+CMD_PATHS_DATA extern const cmd_info_item nat_agent_command_info_table[];
+CMD_PATHS_DATA extern const cmd_info_item qos_classifier_command_info_table[];
 }
 
 namespace catalogue_test {

@@ -242,8 +242,8 @@ TEST_F(Records, RefusedValuesLeaveTheListUnchanged) {
     const Case cases[] = {
         {"no entry", 0, 0x1101007f, "", none},
         {"absent table", 0, 0x11060001, "", none},
-        {"component beyond the last", 0, 0x11070001, "",
-         {{5, "cmd_path_get: invalid component index 7\n"}}},
+        {"component beyond the last", 0, 0x11080001, "",
+         {{5, "cmd_path_get: invalid component index 8\n"}}},
         {"component byte 0", 0, 0x11000001, "", {{5, "cmd_path_get: invalid component index 0\n"}}},
         {"no current component", -1, 0x11ff0001, "", none},
         {"no head entry", 0, 0x11030001, "", none},
@@ -319,6 +319,36 @@ TEST_F(Records, ComponentByteFFTakesTheHostsComponent) {
     EXPECT_EQ(list[0].head_attr, 0x11ff0001u);
     EXPECT_EQ(list[0].key_ref, 0x00020002u);
     expect_slots(list[0], {"/@/show/relay", "/@/show/relay/__readonly__/peer"}, {0, 0});
+}
+
+// relay (2) and stream (7) both begin a command with head id 0x11ff0001:
+// a value of one never lands in the other's record, in either order.
+TEST_F(Records, EqualHeadIdsOfTwoUnitsKeepTheirRecordsApart) {
+    cmd_comp_index = 2;
+    EXPECT_EQ(add(0x11ff0002, 6), added(1));
+    cmd_comp_index = 7;
+    EXPECT_EQ(add(0x15ff0002, 9), added(-1));
+    EXPECT_EQ(list[1].head_attr, 0x11ff0001u);
+    EXPECT_EQ(list[1].attr_count, 3);
+    EXPECT_EQ(list[1].key_ref, 0x00070003u);
+    expect_slots(list[1],
+                 {"/@/show/stream", "/@/show/stream/__readonly__/rate",
+                  "/@/show/stream/__readonly__/peer"},
+                 {0, 1, 0});
+    expect_value(list[1], 1, 0x15ff0002, 9);
+    expect_value(list[0], 1, 0x11ff0002, 6);
+
+    // later values, heads included, join the record of their own unit
+    EXPECT_EQ(add(0x11ff0001, 4), added(0));
+    cmd_comp_index = 2;
+    EXPECT_EQ(add(0x11ff0001, 3), added(0));
+    EXPECT_EQ(add(0x11ff0002, 5), added(0));
+    expect_value(list[0], 0, 0x11ff0001, 3);
+    expect_value(list[0], 1, 0x11ff0002, 5);
+    expect_value(list[1], 0, 0x11ff0001, 4);
+    expect_value(list[1], 1, 0x15ff0002, 9);
+    expect_slots(list[0], {"/@/show/relay", "/@/show/relay/__readonly__/peer"}, {0, 0});
+    EXPECT_TRUE(is_free(list[2]));
 }
 
 TEST_F(Records, ListHoldsFiveHundredCommands) {

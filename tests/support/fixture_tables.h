@@ -123,7 +123,7 @@ struct FillerNames {
 // table <unit>_command_info_table, inside extern "C": the blocks given,
 // then the terminator.
 #define FIXTURE_INFO_TABLE(unit, ...)                                                        \
-    CMD_PATHS_API extern const cmd_info_item unit##_command_info_table[];                    \
+    CMD_PATHS_DATA extern const cmd_info_item unit##_command_info_table[];                    \
     constexpr cmd_info_item unit##_command_info_table[] = {__VA_ARGS__ __VA_OPT__(, ){0, 0}}
 
 // FIXTURE_REPEAT_<n>(f, i) expands to f(i), f(i + 1), ..., f(i + n - 1): the

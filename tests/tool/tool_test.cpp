@@ -652,7 +652,7 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         List offered;
     };
     const CompletionCase cases[] = {
-        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "help", "--help"}},
+        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "help", "--help"}},
         {{"s"}, {"show", "stats"}},
         {{"show", "de"}, {"delta"}},
         {{"show", "delta", ""}, {"--mode", "--json", "--help"}},
@@ -666,6 +666,8 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         {{"show", "--mode", "=", "ro", "--json", "de"}, {"delta"}},
         {{"components", "--json", ""}, {"--help"}},
         {{"check", "-"}, {"--json", "--help"}},
+        {{"diff", "/nonexistent-dir/x"}, {}}, // files, of which there are none
+        {{"diff", "old.so", "new.so", ""}, {"--json", "--help"}},
         // A value that is a number, after "--" and after help: nothing.
         {{"enum", "2", "1", "--check", ""}, {}},
         {{"find", "--", "-"}, {}},

@@ -4,6 +4,7 @@
 
 #include "catalogue_check.h"
 #include "cmd_paths.h"
+#include "path_expander.h"
 
 #include <cstdint>
 #include <span>
@@ -44,17 +45,5 @@ int32_t parse_component(std::string_view text, std::string_view what);
 // component byte, or cmd_comp_index when that byte is 0xFF.
 int32_t attr_component(uint32_t attr);
 inline bool attr_uses_comp_index(uint32_t attr) { return (attr >> 16 & 0xFF) == 0xFF; }
-
-// Expands paths with cmd_path_complete into a buffer of its own, so that
-// the library's shared path buffer is left alone.
-class PathExpander {
-public:
-    // The path of `kind` of entry `entry_idx`, or null when it has none.
-    // Valid until the next call.
-    const char *expand(const comp_info_def &def, int32_t entry_idx, PathKind kind);
-
-private:
-    std::vector<char> buf_ = std::vector<char>(CMD_PATH_BUF_SIZE);
-};
 
 } // namespace cmdpaths_tool

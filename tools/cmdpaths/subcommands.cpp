@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "catalogue_check.h"
+#include "diff_command.h"
 #include "json_writer.h"
 
 #include "cmd_paths.h"
@@ -165,7 +166,7 @@ void show_json(const Component &comp, std::span<const PathKind> kinds, std::stri
 {
     JsonWriter json(out);
     json.begin_array();
-    PathExpander expander;
+    PathExpander expander(cmd_path_complete);
     auto entries = comp.entries();
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const cmd_path_entry &e = entries[k];
@@ -321,7 +322,7 @@ int run_find(const Arguments &args, std::string &out)
         std::string path;
     };
     std::vector<Match> matches;
-    PathExpander expander;
+    PathExpander expander(cmd_path_complete);
     for (const Component &comp : all_components()) {
         auto entries = comp.entries();
         for (std::size_t k = 0; k < entries.size(); ++k)
@@ -681,6 +682,7 @@ constexpr std::string_view component_arg[] = {"COMPONENT"};
 constexpr std::string_view path_args[] = {"CID", "ATTR"};
 constexpr std::string_view enum_args[] = {"CID", "ATTR", "VALUE"};
 constexpr std::string_view find_args[] = {"TEXT"};
+constexpr std::string_view diff_args[] = {"OLD", "NEW"};
 
 const Subcommand table[] = {
     {"components", "list every component and its kind of table",
@@ -805,6 +807,36 @@ Exit status: 0 no invariant or compression finding; 1 at least one; 2 bad
 arguments.
 )help",
      json_only, {}, 0, run_check},
+    {"diff", "what a catalogue change breaks, between two built libraries",
+     R"help(usage: cmdpaths diff OLD NEW [--json]
+
+Compares the catalogues of two built libraries, OLD and NEW (paths of
+libcmdpaths.so files), as the host programs see them. Each library is read
+by cmdpaths-read, a process of its own, and checked first.
+
+Components are matched by name, then by number. Within a component, every
+(cid, attr) that finds an entry in OLD is looked up in NEW the way
+cmd_find_attr looks it up, and the two entries are compared.
+
+Breaking: component-removed, component-renumbered, component-renamed,
+attribute-removed, attribute-moved (finds an entry of another cid),
+cli-path, yes-path, no-path, readonly-path, key-flag, mark-flag,
+mode-flag, type-code, enum-value-removed, enum-value-renamed,
+index-block, info-blocks, info-table-removed.
+Compatible: component-added, command-added, attribute-added,
+enum-value-added, info-blocks-added, info-table-added.
+
+One line per change, the breaking ones first, grouped by component:
+component name and number, cid, attribute id, kind, "OLD -> NEW" ("(none)"
+where nothing is there); then a summary per component.
+
+  --json  one object: old, new, breaking and compatible (arrays of
+          changes), summary, total
+
+Exit status: 0 nothing breaks; 1 a change breaks; 2 bad arguments, or a
+library that cannot be loaded or whose tables break an invariant.
+)help",
+     json_only, diff_args, 2, run_diff},
 };
 
 } // namespace

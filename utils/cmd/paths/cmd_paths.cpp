@@ -163,6 +163,16 @@ const cmd_enum_item *enum_item(const cmd_enum_item *items, int32_t value) {
     return nullptr;
 }
 
+// A slot array carries one slot more than the caller sees: its attr_id holds
+// the number of the component whose command filled the record. Units
+// numbered above 254 all write component byte 0xFF, so a head attribute id
+// alone does not tell their commands apart.
+constexpr int32_t owner_slot = CMD_SR_MAX_ATTRS;
+
+bool owned_by(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_num) {
+    return rec.head_attr == head_attr && int32_t(rec.attrs[owner_slot].attr_id) == comp_num;
+}
+
 void release_slots(cmd_sr_attr *slots) {
     for (int32_t k = 0; k < CMD_SR_MAX_ATTRS; ++k) std::free(slots[k].path);
     std::free(slots);
@@ -450,14 +460,14 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
     const uint32_t head_attr = table[head].attr;
     int32_t i = 0;
     while (i < CMD_SR_MAX_COMMANDS && cmd_list[i].head_attr != 0 &&
-           cmd_list[i].head_attr != head_attr)
+           !owned_by(cmd_list[i], head_attr, f.comp_num))
         ++i;
     if (i == CMD_SR_MAX_COMMANDS) {
         std::puts("too many commands");
         return -1;
     }
     cmd_sr_cmd &rec = cmd_list[i];
-    if (rec.head_attr == head_attr) {
+    if (rec.head_attr != 0) {
         store_value(rec, slot, attr, value, user_data);
         return 0;
     }
@@ -466,8 +476,9 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
     // Running out of memory refuses the value, rather than leaving a record
     // that lacks some of its command's paths for the life of the list.
     if (!shared_path_buf()) return -1;
-    auto *slots = static_cast<cmd_sr_attr *>(std::calloc(CMD_SR_MAX_ATTRS, sizeof(cmd_sr_attr)));
+    auto *slots = static_cast<cmd_sr_attr *>(std::calloc(owner_slot + 1, sizeof(cmd_sr_attr)));
     if (!slots) return -1;
+    slots[owner_slot].attr_id = uint32_t(f.comp_num);
     int32_t count = 0;
     uint32_t key_ref = 0;
     int32_t mode = 0;

@@ -5,9 +5,22 @@
  * into per-command records, translates component names and numbers, and
  * dumps a component's table.
  *
- * No function takes a lock. Path results live in one shared buffer and stay
- * valid until the next path lookup or dump; the host serialises lookups and
- * copies what it keeps. Everything else returned points into constant data. */
+ * Threads. No function takes a lock, and three process-wide objects are
+ * written without synchronisation:
+ * - the shared path buffer, written by every call marked "Writes the shared
+ *   path buffer": each such call overwrites the path that an earlier one
+ *   returned, so a caller copies a path before its next such call;
+ * - the enumeration text, written by cmd_enum_get;
+ * - cmd_exact_path_found, written by every call that searches an entry.
+ * Calls marked "Any thread" read only constant data and state that is set
+ * once, safely: they may run at the same time as any call. Every other call
+ * must not run at the same time as another call that writes or reads the
+ * same object; the host serialises them and copies what it keeps. The host
+ * also must not change cmd_comp_index while a lookup of another thread may
+ * read it. Everything returned that is not in the path buffer or the
+ * enumeration text points into constant data.
+ *
+ * Pointer arguments must not be null unless their comment says "or null". */
 #ifndef CMD_PATHS_H
 #define CMD_PATHS_H
 
@@ -23,44 +36,78 @@ extern "C" {
 #define CMD_PATHS_API
 #endif
 
+/* Exported data, whose size grows with every catalogue release. A host must
+ * never hold a copy of it sized when the host was linked (a copy
+ * relocation), or an upgraded library would hand it truncated tables:
+ * - inside the library the data is protected: the library binds to its own
+ *   tables, and the linker refuses a host's copy relocation against them;
+ * - a host compiled by GCC or clang declares it as a weak reference, which
+ *   these compilers reach through the global offset table in every code
+ *   model (PIE or not), so no copy is ever made; other compilers need -fPIC.
+ * Weak references alone would let the linker's --as-needed drop the
+ * library; the anchor below keeps it needed. Declare a unit's
+ * `<unit>_command_info_table` with CMD_PATHS_DATA as well. */
+#if defined(CMD_PATHS_BUILDING_LIBRARY) && defined(__GNUC__)
+#define CMD_PATHS_DATA __attribute__((visibility("protected")))
+#elif defined(__GNUC__)
+#define CMD_PATHS_DATA __attribute__((visibility("default"), weak))
+#endif
+#ifndef CMD_PATHS_DATA
+#define CMD_PATHS_DATA CMD_PATHS_API
+#endif
+
 /* ---- The registry (generated with the catalogue) ------------------------ */
 
 /* Descriptors by component index (number - 1), ended by an all-zero one. */
-CMD_PATHS_API extern const comp_info_def comp_info_table_def[];
+CMD_PATHS_DATA extern const comp_info_def comp_info_table_def[];
 /* Component names by number; position 0 is a placeholder of no component. */
-CMD_PATHS_API extern const char *const component_idx_2_name[];
+CMD_PATHS_DATA extern const char *const component_idx_2_name[];
 /* Number of names in component_idx_2_name, placeholder included. */
-CMD_PATHS_API extern const int32_t last_component_idx;
+CMD_PATHS_DATA extern const int32_t last_component_idx;
 
 /* Set by the host: the component number that attribute ids with component
- * byte 0xFF belong to; -1 means none. The library only reads it. */
-CMD_PATHS_API extern int32_t cmd_comp_index;
-/* Written by every entry search: 1 when the entry found counts as exact. */
-CMD_PATHS_API extern int32_t cmd_exact_path_found;
+ * byte 0xFF belong to; -1 means none. The library only reads it, at every
+ * lookup of such an id. */
+CMD_PATHS_DATA extern int32_t cmd_comp_index;
+/* Written by every entry search: 1 when the entry found counts as exact.
+ * It tells about the last search of the process, whichever thread made it. */
+CMD_PATHS_DATA extern int32_t cmd_exact_path_found;
 
 /* ---- Component names ---------------------------------------------------- */
 
 /* Looks `name` up among the component names (the placeholder included).
  * Returns 1 and stores its number in *comp_num, or 0 (and logs at debug
- * priority) when no name equals it. `unused` is ignored. */
+ * priority) when no name equals it. `unused` is ignored.
+ * Any thread. `name` (NUL-terminated) and `comp_num` must not be null. */
 CMD_PATHS_API int32_t find_comp_index_from_name(const char *name, int32_t unused,
                                                 int32_t *comp_num);
 
 /* Copies the name of component `comp_num` into buf, strncpy-style: at most
  * `size` bytes, NUL-padded, unterminated when the name is `size` long or
  * longer. Returns 1, or 0 (buf untouched, critical log) for a number out of
- * range. */
+ * range.
+ * Any thread. `buf` must not be null and must hold `size` bytes. */
 CMD_PATHS_API int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size);
 
 /* ---- Sizing and bounds -------------------------------------------------- */
 
 /* Sizes the catalogue once per process. Returns 1 when it is sized, 0 when
- * a table has no terminator in reach or memory ran out. */
+ * a table has no terminator in reach or memory ran out.
+ * Any thread: concurrent first callers size once, and none of them sees the
+ * sizing half done. */
 CMD_PATHS_API int32_t cmd_paths_table_sizing(void);
+
+#if defined(__GNUC__) && !defined(CMD_PATHS_BUILDING_LIBRARY)
+/* A strong reference into the library from every program that includes this
+ * header, so that it stays needed when it reads the data alone. */
+static int32_t (*const cmd_paths_anchor)(void) __attribute__((used, unused)) =
+    cmd_paths_table_sizing;
+#endif
 
 /* Checks a component index and entry index (both 0-based), sizing first.
  * Returns 1 when both are valid; else 0 after printing or logging why and,
- * when err is not null, storing a constant error text in *err. */
+ * when err is not null, storing a constant error text in *err.
+ * Any thread. `err` or null. */
 CMD_PATHS_API int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx,
                                              const char **err);
 
@@ -69,7 +116,9 @@ CMD_PATHS_API int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx
 /* Finds the entry of `attr` (low 24 bits) in component `comp_idx`, preferring
  * one of command `cid`. Returns a pointer into the constant entry table, or
  * null with "path-not-found" or "component does not support xml" in *err
- * (when err is not null). Sets cmd_exact_path_found. */
+ * (when err is not null). Sets cmd_exact_path_found.
+ * Writes cmd_exact_path_found: a caller that reads the flag serialises its
+ * searches with every other call that searches. `err` or null. */
 CMD_PATHS_API const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
                                                   const char **err);
 
@@ -81,7 +130,10 @@ CMD_PATHS_API const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid,
  * cli, 32/36/40 yes, 44/48/52 no, 56/60/64 readonly). Returns the path's
  * first character, "!" when the tail does not fit, '@' and the path's end
  * when a prefix does not fit, or null when the entry has no such path. The
- * buffer must hold at least two bytes. */
+ * buffer must hold at least two bytes.
+ * Any thread, as long as no other call writes the same buffer: it writes
+ * only [buf_lo, buf_hi). `table`, `pool`, `buf_lo` and `buf_hi` must not be
+ * null, and `entry_idx` must name an entry of `table`. */
 CMD_PATHS_API char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx,
                                       const char *pool, uint32_t off_pos, uint32_t depth_pos,
                                       uint32_t parent_pos, char *buf_lo, char *buf_hi);
@@ -90,22 +142,30 @@ CMD_PATHS_API char *cmd_path_complete(const cmd_path_entry *table, int32_t entry
 
 /* Path of (cid, attr): kind 0 yes, 1 no, 2 readonly, any other cli. Stores
  * the entry's key nibble in *key_out when given. Returns the path, valid
- * until the next path lookup, or null on any failure. */
+ * until the next call that writes the shared path buffer, or null on any
+ * failure.
+ * Writes the shared path buffer and cmd_exact_path_found. `key_out` or
+ * null. */
 CMD_PATHS_API const char *cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out,
                                           uint32_t kind);
-/* cmd_xmlpath_get with kind 0 (yes path). */
+/* cmd_xmlpath_get with kind 0 (yes path); the same threads, writes and
+ * arguments. */
 CMD_PATHS_API const char *cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out);
-/* cmd_xmlpath_get with kind 1 (no path). */
+/* cmd_xmlpath_get with kind 1 (no path); the same threads, writes and
+ * arguments. */
 CMD_PATHS_API const char *cmd_noPath_get(int32_t cid, uint32_t attr, uint32_t *key_out);
 
 /* Cli path of (cid, attr); *is_key, when given, receives 1 for a key entry.
  * Returns the path, the search's error text when no entry is found, or null
- * when the id names no component, memory ran out or the path is missing. */
+ * when the id names no component, memory ran out or the path is missing.
+ * Writes the shared path buffer and cmd_exact_path_found. `is_key` or
+ * null. */
 CMD_PATHS_API const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key);
 
 /* Cli path of the entry at `entry_idx` of component `comp_idx`, unchecked:
  * the caller passes a valid component with a table and a position up to its
- * terminator, which yields null. Null also when memory ran out. */
+ * terminator, which yields null. Null also when memory ran out.
+ * Writes the shared path buffer. */
 CMD_PATHS_API const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx);
 
 /* ---- Table dump --------------------------------------------------------- */
@@ -113,18 +173,22 @@ CMD_PATHS_API const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entr
 /* Prints the table of component number `comp_num` on standard output, one
  * line per path: mode 0 cli, 1 yes and no, 2 yes, 3 no, 4 readonly; other
  * modes print nothing. Prints "no table" (no newline) for a component out of
- * range, absent or empty. */
+ * range, absent or empty.
+ * Writes the shared path buffer. */
 CMD_PATHS_API void cmd_path_show(int32_t comp_num, int32_t mode);
 
 /* ---- Enumerations ------------------------------------------------------- */
 
 /* Name of `value` in the enumeration list of (cid, attr): a pointer into the
  * constant name pool; "unknown enum:<value>" in a static buffer rewritten by
- * the next such call; or a constant error text. Never null. */
+ * the next such call; or a constant error text. Never null.
+ * Writes the enumeration text and cmd_exact_path_found. */
 CMD_PATHS_API const char *cmd_enum_get(int32_t cid, uint32_t attr, int32_t value);
 
 /* Returns 0 when `value` equals an item of the list of (cid, attr), -1 when
- * it does not or the lookup fails. */
+ * it does not or the lookup fails.
+ * Writes cmd_exact_path_found; reads neither the path buffer nor the
+ * enumeration text. */
 CMD_PATHS_API int32_t cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value);
 
 /* ---- Structured-record collection --------------------------------------- */
@@ -135,7 +199,12 @@ CMD_PATHS_API int32_t cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value
  * command's first value. user_data, when given, is two words copied into
  * the record. Returns 0 with *out = 0 (existing record), the command's key
  * count (new record at position 0) or -1 (new record later); -1 with
- * *out = 0 on failure, the list unchanged. */
+ * *out = 0 on failure, the list unchanged. Records are made by this call
+ * only: a record in use comes from an earlier call on the same list.
+ * Writes the shared path buffer when it creates a record, overwriting a path
+ * that a getter returned earlier, and cmd_exact_path_found; writes the
+ * caller's list, which one thread uses at a time. `cmd_list` and `out` must
+ * not be null; `user_data` or null. */
 CMD_PATHS_API int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
                                       const uint32_t *user_data, int32_t *out);
 

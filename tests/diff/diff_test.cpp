@@ -1,0 +1,247 @@
+// Tests of `cmdpaths diff`: the built tool run over the fixture variants
+// (each the base catalogue with one edit, see CMakeLists.txt), the
+// bundled library, and operands it must refuse.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs cmdpaths with `args`, its outputs captured in files.
+Outcome cmdpaths(const std::vector<std::string> &args)
+{
+    // Per process: ctest runs the tests side by side.
+    std::string base = testing::TempDir() + "diff_test_" + std::to_string(getpid());
+    std::string out_file = base + ".out", err_file = base + ".err";
+    std::vector<std::string> argv{CMDPATHS_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char *> ptrs;
+    for (std::string &a : argv)
+        ptrs.push_back(a.data());
+    ptrs.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid;
+    Outcome r;
+    int spawned = posix_spawn(&pid, ptrs[0], &actions, nullptr, ptrs.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot run " << argv[0];
+        return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(out_file);
+    r.err = slurp(err_file);
+    unlink(out_file.c_str());
+    unlink(err_file.c_str());
+    return r;
+}
+
+std::string variant(const std::string &name) { return std::string(VARIANTS_DIR) + "/" + name + "/libcmdpaths.so"; }
+
+Outcome diff(const std::string &before, const std::string &after, std::vector<std::string> more = {})
+{
+    std::vector<std::string> args{"diff", variant(before), variant(after)};
+    args.insert(args.end(), more.begin(), more.end());
+    return cmdpaths(args);
+}
+
+// The change lines of a report: those between its section header and "summary".
+std::vector<std::string> change_lines(const std::string &out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line) && line != "summary";)
+        if (line.starts_with("  "))
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(Diff, EveryKindOfChangeAloneAgainstTheBase)
+{
+    struct Case {
+        const char *variant;
+        bool breaking;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"component_removed", true, {"  spare_agent 4  -  -           component-removed  spare_agent -> (none)"}},
+        {"component_renumbered", true,
+         {"  idle_agent 1   -  -           component-renumbered  1 -> 4",
+          "  spare_agent 4  -  -           component-renumbered  4 -> 1"}},
+        // Every attribute id of the unit changes with its number: none of
+        // them is reported beside the renumbering.
+        {"unit_renumbered", true,
+         {"  port_mgr 3     -  -           component-renumbered  3 -> 4",
+          "  spare_agent 4  -  -           component-renumbered  4 -> 3"}},
+        {"component_renamed", true, {"  idle_agent 1  -  -           component-renamed  idle_agent -> idle_service"}},
+        {"attribute_removed", true,
+         {"  port_mgr 3  cid 8  0x30030007  attribute-removed  "
+          "/@/show/port/brief/__readonly__/TABLE_port/rate -> (none)"}},
+        // (6, attr 6) now finds the entry of cid 8, the attribute's first.
+        {"attribute_moved", true,
+         {"  port_mgr 3  cid 6  0x30030006  attribute-moved  cid 6, entry 6 -> cid 8, entry 6"}},
+        {"cli_path", true,
+         {"  port_mgr 3  cid 2  0x02030002  cli-path  /configure/interface@/port/duplex/mode -> "
+          "/configure/interface@/port/duplex/setting"}},
+        {"yes_path", true,
+         {"  port_mgr 3  cid 2  0x11030001  yes-path  /configure/interface/__XML__MODE_if/port/speed/value -> "
+          "/configure/interface/__XML__MODE_if/port/speed/__XML__PARAM_value"}},
+        {"no_path", true,
+         {"  port_mgr 3  cid 2  0x11030001  no-path  "
+          "/configure/interface/__XML__MODE_if/no/port/speed/value -> (none)"}},
+        {"readonly_path", true,
+         {"  port_mgr 3  cid 8  0x30030007  readonly-path  (none) -> /__readonly__/TABLE_port/ROW_port/rate"}},
+        {"key_flag", true, {"  port_mgr 3  cid 2  0x11030001  key-flag  1 -> 0"}},
+        {"mark_flag", true, {"  port_mgr 3  cid 2  0x11030001  mark-flag  1 -> 0"}},
+        {"mode_flag", true, {"  port_mgr 3  cid 4  0x01030003  mode-flag  1 -> 0"}},
+        {"type_code", true, {"  port_mgr 3  cid 2  0x11030001  type-code  0x11 -> 0x14"}},
+        {"enum_value_removed", true, {"  port_mgr 3  cid 2  0x02030002  enum-value-removed  2 full -> (none)"}},
+        {"enum_value_renamed", true,
+         {"  port_mgr 3  cid 2  0x02030002  enum-value-renamed  1 half -> 1 half-duplex"}},
+        {"index_block", true,
+         {"  port_mgr 3  cid 4  -           index-block  0x30038004@1 -7@2 -> 0x30038004@1 -8@2"}},
+        {"info_blocks", true, {"  port_mgr 3  cid 10  -           info-blocks  1 block -> 0 blocks"}},
+        {"info_table_removed", true,
+         {"  spare_agent 4  -  -           info-table-removed  spare_agent_command_info_table -> (none)"}},
+        {"component_added", false, {"  new_agent 5  -  -           component-added  (none) -> new_agent"}},
+        {"command_added", false,
+         {"  port_mgr 3  cid 12  0x01030008  command-added  (none) -> /@/clear/port/counters"}},
+        {"attribute_added", false,
+         {"  port_mgr 3  cid 8  0x30030008  attribute-added  (none) -> "
+          "/@/show/port/brief/__readonly__/TABLE_port/mtu"}},
+        {"enum_value_added", false, {"  port_mgr 3  cid 2  0x02030002  enum-value-added  (none) -> 3 other"}},
+        {"info_blocks_added", false,
+         {"  port_mgr 3  cid 12  -           info-blocks-added  0 blocks -> 1 block"}},
+        {"info_table_added", false,
+         {"  gone_daemon 2  -  -           info-table-added  (none) -> gone_daemon_command_info_table"}},
+    };
+    for (const Case &c : cases) {
+        Outcome r = diff("base", c.variant);
+        EXPECT_EQ(r.status, c.breaking ? 1 : 0) << c.variant;
+        EXPECT_EQ(r.err, "") << c.variant;
+        EXPECT_TRUE(r.out.starts_with(c.breaking ? "breaking changes\n" : "compatible changes\n")) << c.variant;
+        EXPECT_EQ(change_lines(r.out), c.lines) << c.variant;
+        std::string total = std::to_string(c.breaking ? c.lines.size() : 0) + " breaking, " +
+                            std::to_string(c.breaking ? 0 : c.lines.size()) + " compatible\n";
+        EXPECT_TRUE(r.out.ends_with(total)) << c.variant << ":\n" << r.out;
+    }
+}
+
+TEST(Diff, UnchangedPairsExitZero)
+{
+    const std::string none = "no changes\nsummary\n  total  0 breaking, 0 compatible\n";
+    // Two builds of the same tables, one with an edited comment.
+    Outcome r = diff("base", "copy");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, none);
+    EXPECT_EQ(r.err, "");
+    r = cmdpaths({"diff", BUNDLED_LIBRARY, BUNDLED_LIBRARY});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, none);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Diff, BreakingAndCompatibleApartWithTheirSummary)
+{
+    Outcome r = diff("cli_path", "command_added");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "breaking changes\n"
+                     "  port_mgr 3  cid 2   0x02030002  cli-path       /configure/interface@/port/duplex/setting -> "
+                     "/configure/interface@/port/duplex/mode\n"
+                     "compatible changes\n"
+                     "  port_mgr 3  cid 12  0x01030008  command-added  (none) -> /@/clear/port/counters\n"
+                     "summary\n"
+                     "  port_mgr 3  1 breaking, 1 compatible\n"
+                     "  total       1 breaking, 1 compatible\n");
+
+    r = diff("cli_path", "command_added", {"--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "{\"old\":\"" + variant("cli_path") + "\",\"new\":\"" + variant("command_added") +
+                         "\",\"breaking\":[{\"component\":\"port_mgr\",\"number\":3,\"cid\":2,"
+                         "\"attr\":33751042,\"kind\":\"cli-path\","
+                         "\"old\":\"/configure/interface@/port/duplex/setting\","
+                         "\"new\":\"/configure/interface@/port/duplex/mode\"}],"
+                         "\"compatible\":[{\"component\":\"port_mgr\",\"number\":3,\"cid\":12,"
+                         "\"attr\":16973832,\"kind\":\"command-added\",\"new\":\"/@/clear/port/counters\"}],"
+                         "\"summary\":[{\"component\":\"port_mgr\",\"number\":3,\"breaking\":1,\"compatible\":1}],"
+                         "\"total\":{\"breaking\":1,\"compatible\":1}}\n");
+}
+
+// Swapping the operands turns an addition into a removal.
+TEST(Diff, DirectionMatters)
+{
+    Outcome r = diff("enum_value_added", "base");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(change_lines(r.out),
+              std::vector<std::string>{"  port_mgr 3  cid 2  0x02030002  enum-value-removed  3 other -> (none)"});
+}
+
+TEST(Diff, RefusedOperandsExitTwo)
+{
+    const std::string yaml = std::string(VARIANTS_DIR) + "/base/definitions/registry.yaml";
+    const std::string not_catalogue = NOT_A_CATALOGUE;
+    struct Case {
+        std::vector<std::string> args;
+        std::string err; // the whole line, or its start when it ends in "..."
+    };
+    const Case cases[] = {
+        {{"diff", variant("base")}, "cmdpaths diff: missing NEW\n"},
+        {{"diff", variant("base"), variant("base"), "x"}, "cmdpaths diff: unexpected argument 'x'\n"},
+        {{"diff", variant("base"), variant("base"), "--jsn"}, "cmdpaths diff: unknown option '--jsn'\n"},
+        {{"diff", "/nonexistent.so", variant("base")},
+         "cmdpaths diff: OLD '/nonexistent.so': No such file or directory\n"},
+        {{"diff", variant("base"), VARIANTS_DIR}, "cmdpaths diff: NEW '" VARIANTS_DIR "': not a file\n"},
+        {{"diff", variant("base"), yaml}, "cmdpaths diff: NEW '" + yaml + "': cannot load the library: ..."},
+        {{"diff", not_catalogue, variant("base")},
+         "cmdpaths diff: OLD '" + not_catalogue +
+             "': the library exports no comp_info_table_def: not a libcmdpaths library\n"},
+        {{"diff", variant("base"), BROKEN_LIBRARY},
+         // The tool tests' broken fixture; the checker's findings are its own.
+         "cmdpaths diff: NEW '" BROKEN_LIBRARY "': the tables break ..."},
+    };
+    for (const Case &c : cases) {
+        Outcome r = cmdpaths(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        if (c.err.ends_with("...")) {
+            EXPECT_TRUE(r.err.starts_with(c.err.substr(0, c.err.size() - 3))) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "diff_command.h"
+
+#include "catalogue_diff.h"
+#include "json_writer.h"
+#include "library_image.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <type_traits>
+#include <vector>
+
+namespace cmdpaths_tool {
+
+namespace {
+
+struct Counts {
+    int64_t breaking = 0, compatible = 0;
+};
+
+// Per component in the order the changes give them, and in all.
+struct Summary {
+    std::vector<std::pair<const Change *, Counts>> components;
+    Counts total;
+};
+
+Summary summarise(const std::vector<Change> &changes)
+{
+    Summary s;
+    std::map<std::pair<int32_t, std::string>, std::size_t> row;
+    for (const Change &c : changes) {
+        auto [it, fresh] = row.emplace(std::pair{c.number, c.name}, s.components.size());
+        if (fresh)
+            s.components.push_back({&c, {}});
+        Counts &counts = s.components[it->second].second;
+        (is_breaking(c.kind) ? counts.breaking : counts.compatible) += 1;
+        (is_breaking(c.kind) ? s.total.breaking : s.total.compatible) += 1;
+    }
+    return s;
+}
+
+std::string component_text(const Change &c) { return c.name + " " + std::to_string(c.number); }
+
+// A value on one line: control bytes written \xNN, a backslash doubled.
+std::string value_text(const std::optional<std::string> &v)
+{
+    if (!v)
+        return "(none)";
+    std::string out;
+    for (unsigned char c : *v) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string pad(std::string text, std::size_t width)
+{
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+
+void write_text(const std::vector<Change> &changes, const Summary &summary, std::string &out)
+{
+    std::size_t comp_w = 5, cid_w = 0, kind_w = 0;
+    for (const Change &c : changes) {
+        comp_w = std::max(comp_w, component_text(c).size());
+        cid_w = std::max(cid_w, c.cid ? std::to_string(*c.cid).size() + 4 : 1);
+        kind_w = std::max(kind_w, std::string_view(change_kind_name(c.kind)).size());
+    }
+    if (changes.empty())
+        out += "no changes\n";
+    for (bool breaking : {true, false}) {
+        bool header = false;
+        for (const Change &c : changes) {
+            if (is_breaking(c.kind) != breaking)
+                continue;
+            if (!header)
+                out += breaking ? "breaking changes\n" : "compatible changes\n";
+            header = true;
+            char attr[16] = "-";
+            if (c.attr)
+                std::snprintf(attr, sizeof attr, "0x%08x", *c.attr);
+            out += "  " + pad(component_text(c), comp_w) + "  " +
+                   pad(c.cid ? "cid " + std::to_string(*c.cid) : "-", cid_w) + "  " +
+                   pad(attr, 10) + "  " + pad(change_kind_name(c.kind), kind_w) + "  " +
+                   value_text(c.old_value) + " -> " + value_text(c.new_value) + "\n";
+        }
+    }
+    out += "summary\n";
+    auto counts = [](const Counts &n) {
+        return std::to_string(n.breaking) + " breaking, " + std::to_string(n.compatible) +
+               " compatible\n";
+    };
+    for (const auto &[c, n] : summary.components)
+        out += "  " + pad(component_text(*c), comp_w) + "  " + counts(n);
+    out += "  " + pad("total", comp_w) + "  " + counts(summary.total);
+}
+
+void write_json(const Arguments &args, const std::vector<Change> &changes, const Summary &summary,
+                std::string &out)
+{
+    JsonWriter json(out);
+    auto component = [&](const Change &c) {
+        json.key("component");
+        json.string(c.name);
+        json.key("number");
+        json.number(c.number);
+    };
+    auto optional_member = [&](std::string_view key, const auto &value) {
+        if (!value)
+            return;
+        json.key(key);
+        if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, std::string>)
+            json.string(*value);
+        else
+            json.number(*value);
+    };
+    auto counts = [&](const Counts &n) {
+        json.key("breaking");
+        json.number(n.breaking);
+        json.key("compatible");
+        json.number(n.compatible);
+    };
+    json.begin_object();
+    json.key("old");
+    json.string(args.positionals[0]);
+    json.key("new");
+    json.string(args.positionals[1]);
+    for (bool breaking : {true, false}) {
+        json.key(breaking ? "breaking" : "compatible");
+        json.begin_array();
+        for (const Change &c : changes) {
+            if (is_breaking(c.kind) != breaking)
+                continue;
+            json.begin_object();
+            component(c);
+            // Members that do not apply, or a value that is not there, are left out.
+            optional_member("cid", c.cid);
+            optional_member("attr", c.attr);
+            json.key("kind");
+            json.string(change_kind_name(c.kind));
+            optional_member("old", c.old_value);
+            optional_member("new", c.new_value);
+            json.end_object();
+        }
+        json.end_array();
+    }
+    json.key("summary");
+    json.begin_array();
+    for (const auto &[c, n] : summary.components) {
+        json.begin_object();
+        component(*c);
+        counts(n);
+        json.end_object();
+    }
+    json.end_array();
+    json.key("total");
+    json.begin_object();
+    counts(summary.total);
+    json.end_object();
+    json.end_object();
+}
+
+} // namespace
+
+int run_diff(const Arguments &args, std::string &out)
+{
+    const LibraryOperand libraries[] = {{"OLD", args.positionals[0]}, {"NEW", args.positionals[1]}};
+    std::vector<CatalogueImage> images = read_library_images(libraries);
+    std::vector<Change> changes = diff_catalogues(images[0], images[1]);
+    Summary summary = summarise(changes);
+    if (args.flag("json"))
+        write_json(args, changes, summary, out);
+    else
+        write_text(changes, summary, out);
+    return summary.total.breaking > 0 ? 1 : 0;
+}
+
+} // namespace cmdpaths_tool
