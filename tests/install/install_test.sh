@@ -73,6 +73,8 @@ done
 [ "$("$prefix/bin/cmdpaths" --version)" = "cmdpaths $version" ] || fail "cmdpaths --version"
 [ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
 quiet "$prefix/bin/cmdpaths" check
+# diff runs cmdpaths-read from beside itself.
+quiet "$prefix/bin/cmdpaths" diff "$lib" "$lib"
 for page in man1/cmdpaths.1 man1/cmdpaths-gen.1 man5/cmdpaths-definitions.5; do
   f=$prefix/share/man/$page
   [ -s "$f" ] || fail "no man page $page"
