@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,5 +84,12 @@ int run(std::span<char *const> argv)
 
 int main(int argc, char **argv)
 {
-    return run(std::span<char *const>(argv, static_cast<std::size_t>(argc)));
+    try {
+        return run(std::span<char *const>(argv, static_cast<std::size_t>(argc)));
+    } catch (const std::bad_alloc &) {
+        // Told without allocating; whatever was printed is no answer.
+        std::fflush(stdout);
+        std::fputs("cmdpaths: out of memory\n", stderr);
+        return 1;
+    }
 }
