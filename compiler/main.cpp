@@ -4,6 +4,7 @@
 //
 //   cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR
 //   cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR
+//   cmdpaths-gen --version
 //
 // Exit status: 0 done, 1 the definitions have errors (or warnings under
 // --fatal-warnings) or the output cannot be written, 2 bad arguments.
@@ -32,7 +33,8 @@ using namespace cmdpaths_gen;
 namespace {
 
 constexpr const char *usage = "usage: cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
-                              "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n";
+                              "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n"
+                              "       cmdpaths-gen --version\n";
 
 constexpr const char *help =
     "\n"
@@ -45,6 +47,7 @@ constexpr const char *help =
     "                    is a terminal, NO_COLOR is unset or empty and TERM is not\n"
     "                    dumb), always (also --color alone) or never\n"
     "  -h, --help        print this help\n"
+    "  --version         print the version\n"
     "\n"
     "Messages name file:line:column, then show the line with a caret under the\n"
     "column. Exit status: 0 written, 1 errors (or warnings under --fatal-warnings)\n"
@@ -110,6 +113,8 @@ int main(int argc, char **argv)
             colour_choice = *mode;
         } else if (arg == "--help" || arg == "-h")
             return std::fputs(usage, stdout) < 0 || std::fputs(help, stdout) < 0 || std::fflush(stdout) != 0;
+        else if (arg == "--version")
+            return std::puts("cmdpaths-gen " CMDPATHS_VERSION) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
         else if (arg.size() > 1 && arg[0] == '-')
             return bad_arguments("unknown option '" + std::string(arg) + "'");
         else

@@ -867,7 +867,8 @@ TEST(Rendering, ColourFollowsTheOptionTheTerminalAndTheEnvironment)
 // ---- Command line -----------------------------------------------------------
 
 const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
-                          "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n";
+                          "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n"
+                          "       cmdpaths-gen --version\n";
 
 TEST(CommandLine, BadArgumentsExitWith2)
 {
@@ -892,6 +893,9 @@ TEST(CommandLine, BadArgumentsExitWith2)
     EXPECT_THAT(help.out, testing::StartsWith(usage + "\n"));
     EXPECT_THAT(help.out, testing::HasSubstr("  --color[=WHEN]    colour the messages: auto"));
     EXPECT_EQ(help.status, 0);
+    const Outcome version = s.run({"--version"});
+    EXPECT_EQ(version.out, "cmdpaths-gen " CMDPATHS_VERSION "\n");
+    EXPECT_EQ(version.status, 0);
 }
 
 TEST(CommandLine, ListOutputsNamesEveryFileInNumberOrder)
