@@ -1,95 +1,153 @@
-# cmdpaths_catalogue(TARGET DEFINITIONS dir OUTPUT dir [FATAL_WARNINGS])
-# An OBJECT library of the catalogue that cmdpaths-gen generates from the
-# definitions in DEFINITIONS (registry.yaml and <unit>.yaml) into OUTPUT.
+# Building libraries from command definitions. Included by the project's own
+# build and by the installed CMake package (cmdpathsConfig.cmake).
+#
+# cmdpaths_catalogue(<target> DEFINITIONS <dir> OUTPUT <dir> [FATAL_WARNINGS])
+#   An OBJECT library of the catalogue that cmdpaths-gen generates from the
+#   definitions in DEFINITIONS (registry.yaml and <unit>.yaml) into OUTPUT.
+#
+# cmdpaths_add_library(<name> DEFINITIONS <dir> [OUTPUT <dir>] [FATAL_WARNINGS])
+#   A shared library lib<name>.so: the lookups of libcmdpaths over the
+#   catalogue of DEFINITIONS, exporting the same C interface as
+#   libcmdpaths.so. Hosts link <name> and include <cmdpaths/cmd_paths.h>
+#   (installed) or cmd_paths.h (in the project's own tree).
+#
+# cmdpaths_catalogue_library(<target> DEFINITIONS <dir> OUTPUT <dir> [FATAL_WARNINGS])
+#   In this project's own tree, for tests and benchmarks that need whole
+#   libraries of catalogues of their own: OUTPUT/libcmdpaths.so.N, made as
+#   the shipped library is, with the tables generated into OUTPUT/generated.
 #
 # The generator runs at build time whenever a definitions file or the
 # generator changes; it rewrites only the sources whose content changed, so
-# only changed units recompile. The list of sources comes from
-# `cmdpaths-gen --list-outputs` at configure time, and a change of
-# registry.yaml configures again.
+# only changed units recompile. The list of sources is read here from the
+# rows of registry.yaml, without running anything, and the build checks it
+# against the generator's own list.
 
-# A cmdpaths-gen that runs now, at configure time: the prebuilt one, or else
-# a plain build of compiler/ made once per configure in the build tree
-# (incremental after the first). The build itself uses the target
-# cmdpaths-gen.
-function(_cmdpaths_configure_time_gen out)
-  if(CMDPATHS_GEN)
-    if(NOT EXISTS "${CMDPATHS_GEN}")
-      message(FATAL_ERROR "CMDPATHS_GEN names ${CMDPATHS_GEN}, which does not exist; build the native flavour first")
+set(_CMDPATHS_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(CheckLinkerFlag)
+
+# Where the generator, the lookups, the header folder and the export map
+# come from: the installed package, or this project's own targets.
+function(_cmdpaths_parts)
+  if(DEFINED _CMDPATHS_INCLUDE_DIR)
+    if(NOT TARGET cmdpaths::cmdpaths-gen)
+      message(FATAL_ERROR "building a catalogue needs cmdpaths-gen, which is installed with the tools "
+                          "(package cmdpaths-tools)")
     endif()
-    set(${out} "${CMDPATHS_GEN}" PARENT_SCOPE)
-    return()
+    set(gen cmdpaths::cmdpaths-gen PARENT_SCOPE)
+    set(lookups cmdpaths::lookups PARENT_SCOPE)
+    set(headers ${_CMDPATHS_INCLUDE_DIR}/cmdpaths PARENT_SCOPE)
+    set(map ${_CMDPATHS_MODULE_DIR}/libcmdpaths.map PARENT_SCOPE)
+  else()
+    set(gen cmdpaths-gen PARENT_SCOPE)
+    set(lookups cmdpaths_lookups PARENT_SCOPE)
+    set(headers ${libcmdpaths_SOURCE_DIR}/utils/cmd/paths PARENT_SCOPE)
+    set(map ${libcmdpaths_SOURCE_DIR}/utils/cmd/paths/libcmdpaths.map PARENT_SCOPE)
   endif()
-  set(dir ${CMAKE_BINARY_DIR}/compiler-configure)
-  get_property(done GLOBAL PROPERTY _cmdpaths_configure_time_gen_built)
-  if(NOT done)
-    message(STATUS "Building cmdpaths-gen for configure time")
-    execute_process(COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/compiler -B ${dir}
-                            -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
-    if(rc EQUAL 0)
-      execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir} --target cmdpaths-gen --parallel 8
-                      RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+endfunction()
+
+# The generated file names, registry.cpp first, from the rows of the
+# registry written as `- [number, name, kind]`: every kind but absent gets
+# a source. Rows in another form are missed here and reported by the build.
+function(_cmdpaths_registry_outputs registry out)
+  file(READ ${registry} text)
+  # One list element a line; brackets and semicolons would confuse lists.
+  string(REGEX REPLACE "[][;]" "|" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(names registry.cpp)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*-[ \t]*\\|[ \t]*[0-9]+[ \t]*,[ \t]*[\"']?([^ \t,\"'|]+)[\"']?[ \t]*,[ \t]*[\"']?([a-z-]+)[\"']?[ \t]*\\|")
+      if(NOT CMAKE_MATCH_2 STREQUAL "absent")
+        list(APPEND names ${CMAKE_MATCH_1}.cpp)
+      endif()
     endif()
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "cannot build cmdpaths-gen for configure time:\n${log}")
-    endif()
-    set_property(GLOBAL PROPERTY _cmdpaths_configure_time_gen_built TRUE)
-  endif()
-  set(${out} ${dir}/cmdpaths-gen PARENT_SCOPE)
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
 function(cmdpaths_catalogue target)
   cmake_parse_arguments(ARG "FATAL_WARNINGS" "DEFINITIONS;OUTPUT" "" ${ARGN})
-  _cmdpaths_configure_time_gen(gen)
-  execute_process(COMMAND ${gen} --list-outputs ${ARG_DEFINITIONS}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE names ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "cmdpaths-gen cannot list the catalogue of ${ARG_DEFINITIONS}:\n${err}")
+  if(NOT ARG_DEFINITIONS OR NOT ARG_OUTPUT)
+    message(FATAL_ERROR "cmdpaths_catalogue(${target}) needs DEFINITIONS and OUTPUT")
   endif()
-  string(STRIP "${names}" names)
-  string(REPLACE "\n" ";" names "${names}")
-  list(TRANSFORM names PREPEND ${ARG_OUTPUT}/ OUTPUT_VARIABLE sources)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_DEFINITIONS}/registry.yaml)
-  file(GLOB definitions CONFIGURE_DEPENDS ${ARG_DEFINITIONS}/*.yaml)
+  get_filename_component(defs ${ARG_DEFINITIONS} ABSOLUTE)
+  get_filename_component(outdir ${ARG_OUTPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT EXISTS ${defs}/registry.yaml)
+    message(FATAL_ERROR "cmdpaths_catalogue(${target}): ${defs}/registry.yaml does not exist")
+  endif()
+  _cmdpaths_parts()
+  _cmdpaths_registry_outputs(${defs}/registry.yaml names)
+  list(TRANSFORM names PREPEND ${outdir}/ OUTPUT_VARIABLE sources)
+  # A changed registry can change the list of sources.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${defs}/registry.yaml)
+  file(GLOB definitions CONFIGURE_DEPENDS ${defs}/*.yaml)
   set(fatal)
   if(ARG_FATAL_WARNINGS)
     set(fatal --fatal-warnings)
   endif()
   # The stamp marks a successful run; the sources are its by-products, left
   # untouched when their content stays the same.
-  set(stamp ${ARG_OUTPUT}/catalogue.stamp)
+  set(stamp ${outdir}/catalogue.stamp)
+  string(REPLACE ";" "," expected "${names}")
   add_custom_command(
     OUTPUT ${stamp}
     BYPRODUCTS ${sources}
-    COMMAND cmdpaths-gen ${fatal} ${ARG_DEFINITIONS} ${ARG_OUTPUT}
+    COMMAND ${gen} ${fatal} ${defs} ${outdir}
+    COMMAND ${CMAKE_COMMAND} -DGEN=$<TARGET_FILE:${gen}> -DDEFINITIONS=${defs} -DEXPECTED=${expected}
+            -P ${_CMDPATHS_MODULE_DIR}/CmdPathsCheckOutputs.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${definitions} $<TARGET_FILE:cmdpaths-gen>
-    COMMENT "Generating the catalogue of ${ARG_DEFINITIONS}"
+    DEPENDS ${definitions} $<TARGET_FILE:${gen}> ${_CMDPATHS_MODULE_DIR}/CmdPathsCheckOutputs.cmake
+    COMMENT "Generating the catalogue of ${defs}"
     VERBATIM)
   add_library(${target} OBJECT ${stamp} ${sources})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/utils/cmd/paths)
+  target_include_directories(${target} PRIVATE ${headers})
   # The tables are the library's exported data: protected inside it.
   target_compile_definitions(${target} PRIVATE CMD_PATHS_BUILDING_LIBRARY)
 endfunction()
 
-# cmdpaths_catalogue_library(TARGET DEFINITIONS dir OUTPUT dir [FATAL_WARNINGS])
-# OUTPUT/libcmdpaths.so with the catalogue of DEFINITIONS (generated into
-# OUTPUT/generated), linked as the shipped library is: the lookups, the
-# tables and the link options of the target cmdpaths. For tests and
-# benchmarks that need whole libraries of catalogues of their own.
+function(cmdpaths_add_library name)
+  cmake_parse_arguments(ARG "FATAL_WARNINGS" "DEFINITIONS;OUTPUT" "" ${ARGN})
+  if(NOT ARG_DEFINITIONS)
+    message(FATAL_ERROR "cmdpaths_add_library(${name}) needs DEFINITIONS")
+  endif()
+  if(NOT ARG_OUTPUT)
+    set(ARG_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_catalogue)
+  endif()
+  set(fatal)
+  if(ARG_FATAL_WARNINGS)
+    set(fatal FATAL_WARNINGS)
+  endif()
+  _cmdpaths_parts()
+  cmdpaths_catalogue(${name}_catalogue ${fatal} DEFINITIONS ${ARG_DEFINITIONS} OUTPUT ${ARG_OUTPUT})
+  add_library(${name} SHARED $<TARGET_OBJECTS:${lookups}>)
+  target_link_libraries(${name} PRIVATE ${name}_catalogue)
+  # Only the interface is exported; the lookups resolve nothing at load.
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined -Wl,-z,now -Wl,-z,relro)
+  # Marked as needing indirect access to its data, so that the loader refuses
+  # a host that still carries copy relocations of the tables (linked against
+  # an older release) instead of letting it read truncated copies.
+  check_linker_flag(CXX -Wl,-z,indirect-extern-access CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+  if(CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+    target_link_options(${name} PRIVATE -Wl,-z,indirect-extern-access)
+  endif()
+  if(TARGET cmdpaths::headers)
+    target_link_libraries(${name} PUBLIC cmdpaths::headers)
+  else()
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${headers}>)
+  endif()
+endfunction()
+
 function(cmdpaths_catalogue_library target)
   cmake_parse_arguments(ARG "FATAL_WARNINGS" "DEFINITIONS;OUTPUT" "" ${ARGN})
   set(fatal)
   if(ARG_FATAL_WARNINGS)
     set(fatal FATAL_WARNINGS)
   endif()
-  cmdpaths_catalogue(${target}_catalogue ${fatal}
-    DEFINITIONS ${ARG_DEFINITIONS} OUTPUT ${ARG_OUTPUT}/generated)
-  add_library(${target} SHARED $<TARGET_OBJECTS:cmdpaths_lookups>)
-  target_link_libraries(${target} PRIVATE ${target}_catalogue)
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME cmdpaths
+  cmdpaths_add_library(${target} ${fatal} DEFINITIONS ${ARG_DEFINITIONS} OUTPUT ${ARG_OUTPUT}/generated)
+  # The shipped library's name and SONAME, so that LD_LIBRARY_PATH=OUTPUT
+  # puts it in front of the shipped one.
+  get_target_property(version cmdpaths VERSION)
+  get_target_property(soversion cmdpaths SOVERSION)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME cmdpaths VERSION ${version} SOVERSION ${soversion}
                         LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT})
-  get_target_property(options cmdpaths LINK_OPTIONS)
-  target_link_options(${target} PRIVATE ${options})
 endfunction()

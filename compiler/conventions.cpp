@@ -79,8 +79,38 @@ const Position &where_of(const Entry &e, Convention c)
     case Convention::no_component: return e.paths[no]->where;
     case Convention::ro_shape: return e.paths[ro]->where;
     case Convention::yes_ends_ro: return e.paths[yes]->where;
+    default: return e.where;
     }
-    return e.where;
+}
+
+bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// What is wrong with one path under the conventions of every path's shape.
+std::optional<std::string> path_problem(std::string_view path, Convention c)
+{
+    switch (c) {
+    case Convention::empty_component:
+        if (path.find("//") == std::string_view::npos)
+            return std::nullopt;
+        return std::string("holds an empty component (\"//\"); components are separated by one '/'");
+    case Convention::trailing_slash:
+        if (path.empty() || path.back() != '/')
+            return std::nullopt;
+        return std::string("ends with '/'; a path ends with its last component");
+    case Convention::space: {
+        const auto at = std::find_if(path.begin(), path.end(), white);
+        if (at == path.end())
+            return std::nullopt;
+        return "holds white space (" + in_quotes(std::string_view(&*at, 1)) +
+               "); path components hold no spaces, tabs or line breaks";
+    }
+    default: return std::nullopt;
+    }
+}
+
+bool per_path(Convention c)
+{
+    return c == Convention::empty_component || c == Convention::trailing_slash || c == Convention::space;
 }
 
 } // namespace
@@ -146,22 +176,41 @@ std::optional<std::string> convention_problem(const Entry &e, Convention c)
                "components and TABLE_module; expected it to end with " +
                in_quotes(want);
     }
+    default: return std::nullopt;
     }
-    return std::nullopt;
 }
 
-void check_conventions(const Entry &e, Diagnostics &diags)
+void check_conventions(const Entry &e, const Winner *winner, Diagnostics &diags)
 {
     for (std::size_t i = 0; i < convention_name.size(); ++i) {
         const auto c = static_cast<Convention>(i);
-        const auto problem = convention_problem(e, c);
+        std::vector<std::pair<const Position *, std::string>> problems;
+        if (per_path(c)) {
+            for (int k = cli; k <= ro; ++k)
+                if (e.paths[k])
+                    if (auto p = path_problem(e.paths[k]->text, c))
+                        problems.emplace_back(&e.paths[k]->where, std::string("the ") + path_key[k] + " path " + *p);
+        } else if (c == Convention::unreachable) {
+            if (winner)
+                problems.emplace_back(
+                    &e.where, "this entry has the match key of entry " + std::to_string(winner->entry) +
+                                  " (line " + std::to_string(winner->where.line) + "), " +
+                                  (e.foreign ? "foreign" : "own") + " attribute " + std::to_string(e.number) +
+                                  " under command id " + std::to_string(winner->cid) +
+                                  "; lookups find that earlier entry, so this one's paths and enumeration "
+                                  "are never reached");
+        } else if (auto p = convention_problem(e, c)) {
+            problems.emplace_back(&where_of(e, c), *p);
+        }
         const auto allowed = std::find_if(e.allow.begin(), e.allow.end(),
                                           [c](const auto &a) { return a.first == c; });
-        if (problem && allowed == e.allow.end())
-            diags.warning(where_of(e, c), *problem + " [" + convention_name[i] + "]");
-        else if (!problem && allowed != e.allow.end())
+        if (allowed == e.allow.end()) {
+            for (const auto &[where, text] : problems)
+                diags.warning(*where, text + " [" + convention_name[i] + "]");
+        } else if (problems.empty()) {
             diags.warning(allowed->second, std::string("allow ") + convention_name[i] +
                                                " is not needed: the entry meets that convention");
+        }
     }
 }
 

@@ -6,15 +6,27 @@
 #include "definitions.h"
 #include "diagnostics.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace cmdpaths_gen {
 
-// What is wrong with `e` under convention `c`, or nothing when it meets it.
+// What is wrong with `e` under one of the conventions of cli-at to
+// cli-ends-ro, or nothing when it meets it.
 std::optional<std::string> convention_problem(const Entry &e, Convention c);
 
-// Reports every convention that `e` breaks and every exception it does not need.
-void check_conventions(const Entry &e, Diagnostics &diags);
+// An earlier entry of the table with the same command id and match key
+// (attribute number and foreign flag) as the one checked: the entry that
+// every lookup of that pair finds.
+struct Winner {
+    int32_t cid = 0;
+    int entry = 0; // its entry number, from 1
+    Position where;
+};
+
+// Reports every convention that `e` breaks and every exception it does not
+// need; `winner` is the entry that makes `e` unreachable, or null.
+void check_conventions(const Entry &e, const Winner *winner, Diagnostics &diags);
 
 } // namespace cmdpaths_gen

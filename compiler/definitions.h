@@ -41,10 +41,21 @@ struct Registry {
 enum PathKind { cli, yes, no, ro };
 inline constexpr std::array<const char *, 4> path_key = {"cli", "yes", "no", "ro"};
 
-// The path conventions that an entry may break on purpose (`allow`).
-enum class Convention { cli_at, no_component, ro_shape, yes_ends_ro, cli_ends_ro };
-inline constexpr std::array<const char *, 5> convention_name = {
-    "cli-at", "no-component", "ro-shape", "yes-ends-ro", "cli-ends-ro"};
+// The conventions that an entry may break on purpose (`allow`).
+enum class Convention {
+    cli_at,
+    no_component,
+    ro_shape,
+    yes_ends_ro,
+    cli_ends_ro,
+    empty_component,
+    trailing_slash,
+    space,
+    unreachable
+};
+inline constexpr std::array<const char *, 9> convention_name = {
+    "cli-at",          "no-component",   "ro-shape", "yes-ends-ro", "cli-ends-ro",
+    "empty-component", "trailing-slash", "space",    "unreachable"};
 
 struct Path {
     std::string text;

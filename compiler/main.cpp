@@ -4,6 +4,7 @@
 //
 //   cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR
 //   cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR
+//   cmdpaths-gen --version
 //
 // Exit status: 0 done, 1 the definitions have errors (or warnings under
 // --fatal-warnings) or the output cannot be written, 2 bad arguments.
@@ -33,7 +34,8 @@ using namespace cmdpaths_gen;
 namespace {
 
 constexpr const char *usage = "usage: cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
-                              "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n";
+                              "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n"
+                              "       cmdpaths-gen --version\n";
 
 constexpr const char *help =
     "\n"
@@ -46,6 +48,7 @@ constexpr const char *help =
     "                    is a terminal, NO_COLOR is unset or empty and TERM is not\n"
     "                    dumb), always (also --color alone) or never\n"
     "  -h, --help        print this help\n"
+    "  --version         print the version\n"
     "\n"
     "Messages name file:line:column, then show the line with a caret under the\n"
     "column. Exit status: 0 written, 1 errors (or warnings under --fatal-warnings)\n"
@@ -112,6 +115,8 @@ int main(int argc, char **argv)
             colour_choice = *mode;
         } else if (arg == "--help" || arg == "-h")
             return std::fputs(usage, stdout) < 0 || std::fputs(help, stdout) < 0 || std::fflush(stdout) != 0;
+        else if (arg == "--version")
+            return std::puts("cmdpaths-gen " CMDPATHS_VERSION) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
         else if (arg.size() > 1 && arg[0] == '-')
             return bad_arguments("unknown option '" + std::string(arg) + "'");
         else
@@ -140,37 +145,46 @@ int main(int argc, char **argv)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
-    const std::vector<Unit> units = read_units(dir, registry, diags);
-    std::vector<OutputFile> files;
-    std::vector<UnitIndex> indexes;
-    auto unit = units.begin();
+    // Each unit is read, built, emitted and staged before the next is read,
+    // so that memory holds one unit at a time; staging stops at the first
+    // error, and nothing staged is put in place unless the whole run succeeds.
+    Staging out(operands[1]);
+    std::vector<UnitIndex> indexes; // small: the lookup index is written last
+    std::string write_error;
+    const auto stage = [&](const std::string &name, const std::string &content) {
+        if (diags.errors() == 0 && write_error.empty() && !out.stage(name, content, write_error))
+            out.discard();
+    };
+    if (diags.errors() == 0)
+        stage("registry.cpp", emit_registry(registry));
     for (const auto &c : registry.components) {
-        if (c.kind == Kind::absent)
-            continue;
-        if (c.kind != Kind::unit) {
-            files.push_back({c.name + ".cpp", emit_unit(empty_tables(c))});
-        } else if (unit != units.end() && unit->component == &c) {
-            if (unit->clean) {
+        if (c.kind == Kind::empty || c.kind == Kind::empty_bare) {
+            stage(c.name + ".cpp", emit_unit(empty_tables(c)));
+        } else if (c.kind == Kind::unit) {
+            const auto messages = diags.all().size();
+            if (auto unit = read_unit(dir, c, diags); unit && unit->clean) {
                 const UnitTables tables = build_tables(*unit, diags);
-                indexes.push_back(unit_index(tables));
-                files.push_back({c.name + ".cpp", emit_unit(tables)});
+                if (diags.errors() == 0) {
+                    stage(c.name + ".cpp", emit_unit(tables));
+                    indexes.push_back(unit_index(tables));
+                }
             }
-            ++unit;
+            if (diags.all().size() == messages) // no message shows a line of it
+                diags.sources().forget((dir / (c.name + ".yaml")).string());
         }
     }
     print(diags, colour);
     const bool failed = diags.errors() || (fatal_warnings && diags.warnings());
     if (failed) {
+        out.discard();
         std::fprintf(stderr, "cmdpaths-gen: %s, %s%s; nothing written\n", count(diags.errors(), "error").c_str(),
                      count(diags.warnings(), "warning").c_str(),
                      diags.errors() ? "" : " (--fatal-warnings)");
         return 1;
     }
-    files.insert(files.begin(), {"registry.cpp", emit_registry(registry)});
-    files.push_back({lookup_index_file, emit_lookup_index(registry, indexes)});
-    std::string error;
-    if (!write_outputs(operands[1], files, error)) {
-        std::fprintf(stderr, "cmdpaths-gen: %s\n", error.c_str());
+    stage(lookup_index_file, emit_lookup_index(registry, indexes));
+    if (!write_error.empty() || !out.commit(write_error)) {
+        std::fprintf(stderr, "cmdpaths-gen: %s\n", write_error.c_str());
         return 1;
     }
     return 0;

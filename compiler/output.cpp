@@ -1,9 +1,15 @@
 #include "output.h"
 
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <system_error>
 
 namespace cmdpaths_gen {
 
@@ -11,34 +17,185 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whatever stands at `path` and cannot be read counts as different.
-bool same_content(const fs::path &path, const std::string &content)
+// Staging files and backups are named ".cmdpaths-gen-<pid>.<target>.<random>",
+// so that a later run can tell those of a run that has ended.
+constexpr std::string_view staging_prefix = ".cmdpaths-gen-";
+
+std::string random_suffix()
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream old;
-    old << in.rdbuf(); // a read error stops the copy short instead of throwing
-    return in && old.str() == content;
+    static std::mt19937_64 rng{std::random_device{}()};
+    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string s(12, ' ');
+    for (auto &c : s)
+        c = letters[rng() % (sizeof letters - 1)];
+    return s;
 }
 
-// A file to replace: its new content waits in `temp`; `backup` is a second
-// link to the old file while the replacement may still be undone.
-struct Pending {
-    fs::path temp, target, backup;
-    bool had_old = false;
-};
+std::string staging_name(const std::string &target, std::string_view kind)
+{
+    return std::string(staging_prefix) + std::to_string(::getpid()) + "." + target + "." +
+           std::string(kind) + random_suffix();
+}
 
-// Removes the temporary files and backup links, after putting back the old
-// files of the first `undo` of `pending` (removing those that had none).
-// False when a file could not be put back.
-bool clean_up(const std::vector<Pending> &pending, std::size_t undo)
+// The process that left a staging file, or 0 when the name is no staging
+// name of this tool. Names of older versions, ".<target>.tmp<pid>" and
+// ".<target>.old<pid>", count too.
+pid_t owner_of(std::string_view name)
+{
+    pid_t pid = 0;
+    if (name.substr(0, staging_prefix.size()) == staging_prefix) {
+        const char *p = name.data() + staging_prefix.size();
+        const auto [end, ec] = std::from_chars(p, name.data() + name.size(), pid);
+        return ec == std::errc() && end != name.data() + name.size() && *end == '.' ? pid : 0;
+    }
+    if (name.size() < 2 || name[0] != '.')
+        return 0;
+    auto digits = name.find_last_not_of("0123456789");
+    if (digits == std::string_view::npos || digits + 1 == name.size() || digits < 4)
+        return 0;
+    const auto kind = name.substr(digits - 3, 4);
+    if (kind != ".tmp" && kind != ".old")
+        return 0;
+    std::from_chars(name.data() + digits + 1, name.data() + name.size(), pid);
+    return pid;
+}
+
+bool has_ended(pid_t pid)
+{
+    return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+// Removes the staging files and backups that runs which have ended left in `dir`.
+void remove_stale(const fs::path &dir)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t pid = owner_of(name);
+        std::error_code type_ec;
+        const auto type = it->symlink_status(type_ec).type();
+        if (pid > 0 && has_ended(pid) && (type == fs::file_type::regular || type == fs::file_type::symlink))
+            ::unlink(it->path().c_str());
+    }
+}
+
+// Whatever stands at `path` and cannot be read counts as different.
+bool same_content(const fs::path &path, std::string_view content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<std::uintmax_t>(st.st_size) == content.size();
+    std::string old(same ? content.size() : 0, '\0');
+    for (std::size_t got = 0; same && got < old.size();) {
+        const ssize_t n = ::read(fd, old.data() + got, old.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        same = n > 0;
+        got += same ? static_cast<std::size_t>(n) : 0;
+    }
+    ::close(fd);
+    return same && old == content;
+}
+
+// Writes `content` to a new file at a fresh staging name; returns the name,
+// or an empty path with errno set.
+fs::path write_new(const fs::path &dir, const std::string &target, std::string_view content)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temp = dir / staging_name(target, "new.");
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return {};
+        for (std::size_t done = 0; done < content.size();) {
+            const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int err = n < 0 ? errno : EIO;
+                ::close(fd);
+                ::unlink(temp.c_str());
+                errno = err;
+                return {};
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0) {
+            const int err = errno;
+            ::unlink(temp.c_str());
+            errno = err;
+            return {};
+        }
+        return temp;
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// A second link to `target` at a fresh backup name; returns the name, or an
+// empty path with errno set (ENOENT: there is no old file).
+fs::path link_backup(const fs::path &dir, const std::string &name, const fs::path &target)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path backup = dir / staging_name(name, "old.");
+        if (::link(target.c_str(), backup.c_str()) == 0)
+            return backup;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+} // namespace
+
+Staging::Staging(fs::path dir) : dir_(std::move(dir)) {}
+
+Staging::~Staging() { discard(); }
+
+bool Staging::open_folder(std::string &error)
+{
+    if (opened_)
+        return true;
+    std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(dir_, ec));
+    fs::create_directories(dir_, ec);
+    if (ec) {
+        error = dir_.string() + ": cannot create the folder: " + ec.message() + "; nothing written";
+        return false;
+    }
+    created_ = !existed;
+    opened_ = true;
+    remove_stale(dir_);
+    return true;
+}
+
+bool Staging::stage(const std::string &name, std::string_view content, std::string &error)
+{
+    if (!open_folder(error))
+        return false;
+    const fs::path target = dir_ / name;
+    if (same_content(target, content))
+        return true;
+    const fs::path temp = write_new(dir_, name, content);
+    if (temp.empty()) {
+        error = target.string() + ": cannot write the file: " + std::strerror(errno) + "; nothing written";
+        return false;
+    }
+    pending_.push_back({temp, target, {}});
+    return true;
+}
+
+bool Staging::clean_up(std::size_t undo)
 {
     bool restored = true;
     std::error_code ec;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const Pending &p = pending[i];
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Pending &p = pending_[i];
         if (i < undo) {
             if (p.had_old)
                 fs::rename(p.backup, p.target, ec);
@@ -46,56 +203,49 @@ bool clean_up(const std::vector<Pending> &pending, std::size_t undo)
                 fs::remove(p.target, ec);
             restored = restored && !ec;
         }
-        fs::remove(p.temp, ec);
-        fs::remove(p.backup, ec);
+        if (!p.temp.empty())
+            fs::remove(p.temp, ec);
+        if (!p.backup.empty())
+            fs::remove(p.backup, ec);
     }
+    pending_.clear();
     return restored;
 }
 
-} // namespace
-
-bool write_outputs(const fs::path &dir, const std::vector<OutputFile> &files, std::string &error)
+bool Staging::commit(std::string &error)
 {
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = dir.string() + ": cannot create the folder: " + ec.message() + "; nothing written";
-        return false;
-    }
-    const std::string pid = std::to_string(::getpid());
-    std::vector<Pending> pending;
-    for (const auto &f : files) {
-        const fs::path target = dir / f.name;
-        if (same_content(target, f.content))
-            continue;
-        pending.push_back({dir / ("." + f.name + ".tmp" + pid), target, dir / ("." + f.name + ".old" + pid)});
-        std::ofstream out(pending.back().temp, std::ios::binary | std::ios::trunc);
-        out << f.content;
-        out.close();
-        if (!out) {
-            error = pending.back().temp.string() + ": cannot write the file; nothing written";
-            clean_up(pending, 0);
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Pending &p = pending[i];
-        fs::remove(p.backup, ec);
-        fs::create_hard_link(p.target, p.backup, ec);
-        p.had_old = !ec;
-        if (ec == std::errc::no_such_file_or_directory)
-            ec.clear();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        Pending &p = pending_[i];
+        p.backup = link_backup(dir_, p.target.filename().string(), p.target);
+        p.had_old = !p.backup.empty();
+        ec.clear();
+        if (!p.had_old && errno != ENOENT)
+            ec.assign(errno, std::generic_category());
         if (!ec)
             fs::rename(p.temp, p.target, ec);
         if (ec) {
             error = p.target.string() + ": cannot replace the file: " + ec.message() +
-                    (clean_up(pending, i) ? "; nothing written"
-                                          : "; the files replaced before it could not all be put back");
+                    (clean_up(i) ? "; nothing written" : "; the files replaced before it could not all be put back");
+            discard();
             return false;
         }
+        p.temp.clear();
     }
-    clean_up(pending, 0);
+    clean_up(0);
+    created_ = false;
     return true;
+}
+
+void Staging::discard()
+{
+    clean_up(0);
+    if (created_) {
+        std::error_code ec;
+        fs::remove(dir_, ec); // only when empty
+        created_ = false;
+        opened_ = false;
+    }
 }
 
 } // namespace cmdpaths_gen

@@ -1,14 +1,18 @@
 #include "reader.h"
 #include "suggest.h"
 
-#include <yaml-cpp/yaml.h>
+#include "document.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -17,12 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char *shape(const YAML::Node &n)
+const char *shape(const Node &n)
 {
-    switch (n.Type()) {
-    case YAML::NodeType::Map: return "a mapping";
-    case YAML::NodeType::Sequence: return "a list";
-    case YAML::NodeType::Scalar: return "a text";
+    switch (n.type) {
+    case Node::Type::map: return "a mapping";
+    case Node::Type::sequence: return "a list";
+    case Node::Type::scalar: return "a text";
     default: return "nothing";
     }
 }
@@ -65,7 +69,7 @@ using RowNames = std::optional<std::set<std::string, std::less<>>>;
 using UnknownKinds = std::set<int>;
 
 struct Field {
-    YAML::Node key, value;
+    const Node *key, *value;
 };
 struct Fields : std::map<std::string, Field, std::less<>> {
     // Known keys that are missing but that an unknown key of the mapping
@@ -94,48 +98,35 @@ public:
 
     const std::string &file() const { return file_; }
 
-    Position at(const YAML::Node &n) const
-    {
-        const auto m = n.Mark();
-        return {file_, m.line + 1, m.column + 1};
-    }
-    void error(const YAML::Node &n, std::string text) { diags_.error(at(n), std::move(text)); }
+    Position at(const Node &n) const { return {file_, n.line, n.column}; }
+    void error(const Node &n, std::string text) { diags_.error(at(n), std::move(text)); }
 
-    // The one document of the file, or nothing after reporting why not.
-    std::optional<YAML::Node> load(const fs::path &path)
+    // The one document of `text`, or nothing after reporting why not. The
+    // tree lives in `doc`.
+    const Node *load(std::string_view text, Document &doc)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream content;
-        if (in)
-            content << in.rdbuf();
-        if (!in || in.bad()) {
-            std::error_code ec;
-            diags_.error({file_, 0, 0}, fs::exists(path, ec) ? "cannot read the file" : "the file does not exist");
-            return std::nullopt;
+        ReadError e;
+        if (!read_document(text, doc, e)) {
+            diags_.error({file_, e.line, e.column}, std::move(e.text));
+            return nullptr;
         }
-        std::vector<YAML::Node> docs;
-        try {
-            docs = YAML::LoadAll(diags_.sources().keep(file_, std::move(content).str()));
-        } catch (const YAML::Exception &e) {
-            diags_.error({file_, e.mark.line + 1, e.mark.column + 1}, "YAML syntax: " + e.msg);
-            return std::nullopt;
-        }
-        if (docs.empty() || docs[0].IsNull()) {
+        if (doc.documents == 0 || doc.root().is_null()) {
             diags_.error({file_, 1, 1}, "the file holds no definitions");
-            return std::nullopt;
+            return nullptr;
         }
-        if (docs.size() > 1) {
-            error(docs[1], "a second YAML document; a definitions file holds one");
-            return std::nullopt;
+        if (doc.documents > 1) {
+            diags_.error({file_, doc.second_line, doc.second_column},
+                         "a second YAML document; a definitions file holds one");
+            return nullptr;
         }
-        return docs[0];
+        return &doc.root();
     }
 
     // The keys of a mapping, each one of `known` and given once.
-    std::optional<Fields> fields(const YAML::Node &map, std::string_view what,
+    std::optional<Fields> fields(const Node &map, std::string_view what,
                                  const std::vector<std::string_view> &known)
     {
-        if (!map.IsMap()) {
+        if (!map.is_map()) {
             error(map, std::string(what) + " must be a mapping with the keys " + join(known) +
                            "; found " + shape(map));
             return std::nullopt;
@@ -143,20 +134,21 @@ public:
         Fields found;
         // A slip is guessed only among the known keys that the mapping lacks.
         std::vector<std::string_view> missing(known);
-        for (auto it = map.begin(); it != map.end(); ++it)
-            if (it->first.IsScalar())
-                std::erase(missing, it->first.Scalar());
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            if (!it->first.IsScalar()) {
-                error(it->first, "a key must be a plain name; found " + std::string(shape(it->first)));
+        for (std::size_t i = 0; i + 1 < map.items.size(); i += 2)
+            if (map.items[i]->is_scalar())
+                std::erase(missing, map.items[i]->scalar);
+        for (std::size_t i = 0; i + 1 < map.items.size(); i += 2) {
+            const Node &key = *map.items[i];
+            if (!key.is_scalar()) {
+                error(key, "a key must be a plain name; found " + std::string(shape(key)));
                 continue;
             }
-            const std::string &k = it->first.Scalar();
+            const std::string &k = key.scalar;
             if (std::find(known.begin(), known.end(), k) == known.end()) {
                 std::string_view guess;
                 const std::string hint = did_you_mean(k, missing, &guess);
-                error(it->first, "unknown key " + in_quotes(k) + " in " + std::string(what) +
-                                     "; expected " + join(known) + hint);
+                error(key, "unknown key " + in_quotes(k) + " in " + std::string(what) + "; expected " +
+                               join(known) + hint);
                 if (!hint.empty()) {
                     found.guessed.emplace(guess);
                     std::erase(missing, guess);
@@ -164,37 +156,35 @@ public:
                 continue;
             }
             if (auto prev = found.find(k); prev != found.end()) {
-                error(it->first, "key " + in_quotes(k) + " given twice in " + std::string(what) +
-                                     "; first at line " +
-                                     std::to_string(at(prev->second.key).line));
+                error(key, "key " + in_quotes(k) + " given twice in " + std::string(what) +
+                               "; first at line " + std::to_string(prev->second.key->line));
                 continue;
             }
-            found.emplace(k, Field{it->first, it->second});
+            found.emplace(k, Field{&key, map.items[i + 1]});
         }
         return found;
     }
 
     // A required key of a mapping read with fields(); a missing one is an
     // error unless an unknown key was already reported as its slip.
-    const YAML::Node *need(const Fields &f, const YAML::Node &map, std::string_view key,
-                           std::string_view why)
+    const Node *need(const Fields &f, const Node &map, std::string_view key, std::string_view why)
     {
         if (auto it = f.find(key); it != f.end())
-            return &it->second.value;
+            return it->second.value;
         if (!f.guessed.count(key))
             error(map, std::string(why));
         return nullptr;
     }
 
     // A whole number written in decimal or 0x hexadecimal, within [lo, hi].
-    std::optional<int64_t> number(const YAML::Node &n, std::string_view what, int64_t lo, int64_t hi)
+    std::optional<int64_t> number(const Node &n, std::string_view what, int64_t lo, int64_t hi)
     {
-        if (!n.IsScalar() || n.Tag() != "?") {
+        if (!n.is_scalar() || !n.plain) {
             error(n, std::string(what) + " must be a number; found " +
-                         (n.IsScalar() ? "the quoted text " + in_quotes(n.Scalar()) : shape(n)));
+                         (n.is_scalar() ? "the quoted text " + in_quotes(n.scalar) : shape(n)));
             return std::nullopt;
         }
-        const std::string &s = n.Scalar();
+        const std::string &s = n.scalar;
         std::string_view digits = s;
         const bool negative = !digits.empty() && digits[0] == '-';
         if (negative)
@@ -222,8 +212,9 @@ public:
                          in_quotes(s));
             return std::nullopt;
         }
+        // The magnitude is checked before it is negated: -2^63 must not overflow.
         const bool fits = ec == std::errc() && magnitude <= uint64_t{1} << 62;
-        const int64_t v = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+        const int64_t v = !fits ? 0 : negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
         if (!fits || v < lo || v > hi) {
             error(n, std::string(what) + " " + s + " is out of range; it must be from " +
                          std::to_string(lo) + " to " + std::to_string(hi));
@@ -232,23 +223,23 @@ public:
         return v;
     }
 
-    std::optional<std::string> text(const YAML::Node &n, std::string_view what)
+    std::optional<std::string> text(const Node &n, std::string_view what)
     {
-        if (!n.IsScalar()) {
+        if (!n.is_scalar()) {
             error(n, std::string(what) + " must be a text; found " + shape(n));
             return std::nullopt;
         }
-        return n.Scalar();
+        return n.scalar;
     }
 
-    template <typename Fn> void each(const YAML::Node &n, std::string_view what, Fn &&fn)
+    template <typename Fn> void each(const Node &n, std::string_view what, Fn &&fn)
     {
-        if (!n.IsSequence()) {
+        if (!n.is_sequence()) {
             error(n, std::string(what) + " must be a list; found " + shape(n));
             return;
         }
-        for (const auto &item : n)
-            fn(item);
+        for (const Node *item : n.items)
+            fn(*item);
     }
 
 private:
@@ -280,13 +271,13 @@ const char *kind_name(Kind k)
 
 bool valid_name(const Component &c) { return !c.name.empty() && !name_problem(c.name); }
 
-void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &written,
+void read_rows(FileReader &r, const Node &rows, Registry &reg, RowNames &written,
                UnknownKinds &unknown_kinds)
 {
     std::map<std::string, std::pair<int, int>, std::less<>> by_name; // number, line
-    if (rows.IsSequence())
+    if (rows.is_sequence())
         written.emplace();
-    r.each(rows, "components", [&](const YAML::Node &row) {
+    r.each(rows, "components", [&](const Node &row) {
         Component c;
         c.number = static_cast<int>(reg.components.size()) + 1;
         c.where = r.at(row);
@@ -294,30 +285,31 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &w
             r.error(row, "more than " + std::to_string(max_components) +
                              " components; the registry holds at most " +
                              std::to_string(max_components));
-        if (!row.IsSequence() || row.size() != 3) {
+        if (!row.is_sequence() || row.size() != 3) {
             r.error(row, std::string("a component row is [number, name, kind]; found ") +
-                             (row.IsSequence() ? "a list of " + std::to_string(row.size()) + " items"
+                             (row.is_sequence() ? "a list of " + std::to_string(row.size()) + " items"
                                                : shape(row)));
             reg.components.push_back(std::move(c));
             written.reset();
             return;
         }
-        if (auto n = r.number(row[0], "the component number", 1, max_components + 1);
+        const Node &number = *row.items[0], &name_node = *row.items[1], &kind = *row.items[2];
+        if (auto n = r.number(number, "the component number", 1, max_components + 1);
             n && *n != c.number)
-            r.error(row[0], "component number " + std::to_string(*n) + " is out of order; this is row " +
+            r.error(number, "component number " + std::to_string(*n) + " is out of order; this is row " +
                                 std::to_string(c.number) + " and rows are numbered from 1 without gaps");
-        c.name_where = r.at(row[1]);
-        if (auto name = r.text(row[1], "the component name")) {
+        c.name_where = r.at(name_node);
+        if (auto name = r.text(name_node, "the component name")) {
             if (written)
                 written->insert(*name);
             if (auto why = name_problem(*name)) {
-                r.error(row[1], "component name " + in_quotes(*name) + " is not valid: " + *why + "; " +
+                r.error(name_node, "component name " + in_quotes(*name) + " is not valid: " + *why + "; " +
                                     std::string(name_rule));
             } else if (*name == "registry") {
-                r.error(row[1], "\"registry\" cannot name a component: its files would be "
+                r.error(name_node, "\"registry\" cannot name a component: its files would be "
                                 "registry.yaml and registry.cpp");
             } else if (auto prev = by_name.find(*name); prev != by_name.end()) {
-                r.error(row[1], "component name " + in_quotes(*name) + " is given twice; component " +
+                r.error(name_node, "component name " + in_quotes(*name) + " is given twice; component " +
                                     std::to_string(prev->second.first) + " (line " +
                                     std::to_string(prev->second.second) + ") has it already");
             } else {
@@ -326,13 +318,13 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &w
         } else {
             written.reset();
         }
-        if (auto k = r.text(row[2], "the component kind")) {
-            if (auto kind = kind_of(*k)) {
-                c.kind = *kind;
+        if (auto k = r.text(kind, "the component kind")) {
+            if (auto known = kind_of(*k)) {
+                c.kind = *known;
             } else {
-                r.error(row[2], "unknown component kind " + in_quotes(*k) +
-                                    "; expected absent, empty, empty-bare or unit" +
-                                    did_you_mean(*k, {"absent", "empty", "empty-bare", "unit"}));
+                r.error(kind, "unknown component kind " + in_quotes(*k) +
+                                  "; expected absent, empty, empty-bare or unit" +
+                                  did_you_mean(*k, {"absent", "empty", "empty-bare", "unit"}));
                 unknown_kinds.insert(c.number);
             }
         } else {
@@ -344,14 +336,24 @@ void read_rows(FileReader &r, const YAML::Node &rows, Registry &reg, RowNames &w
     });
 }
 
+// Whether anything stands at `path`, a link not followed: ENOENT when
+// nothing does, 0 when something does, another errno when it cannot be told.
+int presence(const fs::path &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+}
+
 // Every unit row has its file, and every definitions file its unit row.
+// Whatever stands at a unit's file name counts as its file: reading it says
+// what is wrong with it.
 void match_files(const fs::path &dir, const Registry &reg, const RowNames &written,
                  const UnknownKinds &unknown_kinds, Diagnostics &diags)
 {
     for (const auto &c : reg.components) {
         if (!valid_name(c) || unknown_kinds.count(c.number))
             continue;
-        const bool present = fs::is_regular_file(dir / (c.name + ".yaml"));
+        const bool present = presence(dir / (c.name + ".yaml")) != ENOENT;
         if (c.kind == Kind::unit && !present)
             diags.error(c.name_where, "unit " + in_quotes(c.name) + " has no definitions file " + c.name +
                                           ".yaml; add it, or mark the component empty");
@@ -364,14 +366,19 @@ void match_files(const fs::path &dir, const Registry &reg, const RowNames &writt
         return;
     std::vector<std::string> strays;
     std::error_code ec;
-    for (const auto &e : fs::directory_iterator(dir, ec)) {
-        const auto &p = e.path();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto &p = it->path();
         if (p.extension() == ".yaml" && p.stem() != "registry" && !written->count(p.stem().string()))
             strays.push_back(p.filename().string());
     }
+    if (ec) {
+        diags.error({dir.string(), 0, 0}, "cannot list the folder: " + ec.message() +
+                                              "; the compiler must see every definitions file in it");
+        return;
+    }
     std::sort(strays.begin(), strays.end());
-    for (const auto &f : strays)
-        diags.error({(dir / f).string(), 1, 1},
+    for (const auto &f : strays) // a file name can hold any byte but '/'
+        diags.error({(dir / printable(f)).string(), 1, 1},
                     "no component " + in_quotes(fs::path(f).stem().string()) +
                         " in registry.yaml; a definitions file is named after a unit of the registry");
 }
@@ -385,7 +392,7 @@ class UnitReader {
 public:
     UnitReader(FileReader &r) : r_(r) {}
 
-    void command(const YAML::Node &n, Unit &unit)
+    void command(const Node &n, Unit &unit)
     {
         auto f = r_.fields(n, "a command", {"cid", "entries"});
         if (!f)
@@ -396,39 +403,39 @@ public:
             if (auto v = r_.number(*cid, "the command id", INT32_MIN, INT32_MAX))
                 cmd.cid = static_cast<int32_t>(*v);
         if (auto items = r_.need(*f, n, "entries", "a command needs its entries")) {
-            if (items->IsSequence() && items->size() == 0)
+            if (items->is_sequence() && items->size() == 0)
                 r_.error(*items, "a command needs at least one entry or ref");
             foreign_.clear();
-            r_.each(*items, "entries", [&](const YAML::Node &item) { this->item(item, cmd); });
+            r_.each(*items, "entries", [&](const Node &item) { this->item(item, cmd); });
         }
         unit.commands.push_back(std::move(cmd));
     }
 
 private:
-    void item(const YAML::Node &n, Command &cmd)
+    void item(const Node &n, Command &cmd)
     {
-        if (!n.IsMap()) {
+        if (!n.is_map()) {
             r_.error(n, std::string("an item of entries must be a mapping (an entry, a ref or an "
                                     "again); found ") +
                             shape(n));
             return;
         }
-        const bool is_ref = static_cast<bool>(n["ref"]);
-        const bool is_again = static_cast<bool>(n["again"]);
+        const bool is_ref = n.find("ref") != nullptr;
+        const bool is_again = n.find("again") != nullptr;
         if (is_ref && is_again) {
             r_.error(n, "an item is a ref or an again, not both");
         } else if (is_ref) {
             auto f = r_.fields(n, "a ref item (it carries nothing else)", {"ref"});
             if (!f)
                 return;
-            const auto &v = f->at("ref").value;
+            const Node &v = *f->at("ref").value;
             if (auto num = r_.number(v, "the reference number", INT32_MIN, -1))
                 cmd.items.push_back(Ref{r_.at(v), static_cast<int32_t>(*num)});
         } else if (is_again) {
             auto f = r_.fields(n, "an again item (it carries nothing else)", {"again"});
             if (!f)
                 return;
-            const auto &v = f->at("again").value;
+            const Node &v = *f->at("again").value;
             if (auto num = r_.number(v, "the attribute number", 1, max_attribute_number)) {
                 if (!foreign_.count(static_cast<uint32_t>(*num)))
                     r_.error(v, "again " + std::to_string(*num) +
@@ -445,11 +452,11 @@ private:
 
     // An item whose one key is no key of an entry but a slip of ref or
     // again: one message, not those of an entry lacking all it needs.
-    bool slip_of_ref_or_again(const YAML::Node &n)
+    bool slip_of_ref_or_again(const Node &n)
     {
-        if (n.size() != 1 || !n.begin()->first.IsScalar())
+        if (n.size() != 1 || !n.items[0]->is_scalar())
             return false;
-        const std::string &k = n.begin()->first.Scalar();
+        const std::string &k = n.items[0]->scalar;
         if (std::find(entry_keys.begin(), entry_keys.end(), k) != entry_keys.end())
             return false;
         std::vector<std::string_view> keys = entry_keys;
@@ -457,13 +464,13 @@ private:
         const auto c = closest(k, keys);
         if (!c || (*c != "ref" && *c != "again"))
             return false;
-        r_.error(n.begin()->first, "unknown key " + in_quotes(k) +
-                                       " in an item of entries; expected ref, again or the keys of an "
-                                       "entry; did you mean " + in_quotes(*c) + "?");
+        r_.error(*n.items[0], "unknown key " + in_quotes(k) +
+                                  " in an item of entries; expected ref, again or the keys of an "
+                                  "entry; did you mean " + in_quotes(*c) + "?");
         return true;
     }
 
-    void entry(const YAML::Node &n, Command &cmd)
+    void entry(const Node &n, Command &cmd)
     {
         auto f = r_.fields(n, "an entry", entry_keys);
         if (!f)
@@ -474,14 +481,14 @@ private:
         const auto attr = f->find("attr"), foreign = f->find("foreign");
         if ((attr == f->end()) == (foreign == f->end())) {
             if (attr != f->end())
-                r_.error(foreign->second.key, "an entry has either attr or foreign, not both");
+                r_.error(*foreign->second.key, "an entry has either attr or foreign, not both");
             else if (!f->given_or_guessed("attr") && !f->given_or_guessed("foreign"))
                 r_.error(n, "an entry needs exactly one of attr (an own attribute) and foreign (a "
                             "foreign attribute)");
             ok = false;
         } else {
             e.foreign = foreign != f->end();
-            const auto &v = (e.foreign ? foreign : attr)->second.value;
+            const Node &v = *(e.foreign ? foreign : attr)->second.value;
             if (auto num = r_.number(v, "the attribute number", 1, max_attribute_number))
                 e.number = static_cast<uint32_t>(*num);
             else
@@ -502,18 +509,18 @@ private:
             ok = false;
         }
         if (auto it = f->find("flags"); it != f->end())
-            flags(it->second.value, e);
+            flags(*it->second.value, e);
         for (int k = cli; k <= ro; ++k)
             if (auto it = f->find(path_key[k]); it != f->end())
-                e.paths[k] = path(it->second.value, static_cast<PathKind>(k));
+                e.paths[k] = path(*it->second.value, static_cast<PathKind>(k));
         if (!f->given_or_guessed("cli"))
             r_.error(n, "an entry needs its cli path");
         if (!e.paths[cli])
             ok = false;
         if (auto it = f->find("enum"); it != f->end())
-            list(it->second.value, e);
+            list(*it->second.value, e);
         if (auto it = f->find("allow"); it != f->end())
-            allow(it->second.value, e);
+            allow(*it->second.value, e);
         if (ok) {
             if (e.foreign)
                 foreign_.insert(e.number);
@@ -521,10 +528,10 @@ private:
         }
     }
 
-    void flags(const YAML::Node &n, Entry &e)
+    void flags(const Node &n, Entry &e)
     {
         std::set<std::string, std::less<>> seen;
-        r_.each(n, "flags", [&](const YAML::Node &flag) {
+        r_.each(n, "flags", [&](const Node &flag) {
             auto s = r_.text(flag, "a flag");
             if (!s)
                 return;
@@ -546,7 +553,7 @@ private:
         });
     }
 
-    std::optional<Path> path(const YAML::Node &n, PathKind k)
+    std::optional<Path> path(const Node &n, PathKind k)
     {
         const std::string what = std::string("the ") + path_key[k] + " path";
         auto s = r_.text(n, what);
@@ -568,9 +575,9 @@ private:
         return Path{std::move(*s), r_.at(n)};
     }
 
-    void list(const YAML::Node &n, Entry &e)
+    void list(const Node &n, Entry &e)
     {
-        if (!n.IsMap()) {
+        if (!n.is_map()) {
             r_.error(n, std::string("enum must be a mapping of value: name pairs; found ") + shape(n));
             return;
         }
@@ -580,25 +587,26 @@ private:
         }
         std::map<int32_t, int> values; // value -> line
         std::map<std::string, int, std::less<>> names;
-        for (auto it = n.begin(); it != n.end(); ++it) {
+        for (std::size_t i = 0; i + 1 < n.items.size(); i += 2) {
+            const Node &key = *n.items[i], &value = *n.items[i + 1];
             EnumItem item;
-            item.where = r_.at(it->first);
-            auto v = r_.number(it->first, "an enumeration value", INT32_MIN, INT32_MAX);
-            auto name = r_.text(it->second, "an enumeration name");
+            item.where = r_.at(key);
+            auto v = r_.number(key, "an enumeration value", INT32_MIN, INT32_MAX);
+            auto name = r_.text(value, "an enumeration name");
             if (v) {
                 item.value = static_cast<int32_t>(*v);
                 if (auto [prev, fresh] = values.emplace(item.value, item.where.line); !fresh)
-                    r_.error(it->first, "value " + std::to_string(item.value) +
+                    r_.error(key, "value " + std::to_string(item.value) +
                                             " is given twice in this enumeration; first at line " +
                                             std::to_string(prev->second));
             }
             if (name) {
                 if (name->empty())
-                    r_.error(it->second, "an enumeration name must not be empty");
+                    r_.error(value, "an enumeration name must not be empty");
                 else if (name->find('\0') != std::string::npos)
-                    r_.error(it->second, "an enumeration name holds a NUL character");
-                else if (auto [prev, fresh] = names.emplace(*name, r_.at(it->second).line); !fresh)
-                    r_.error(it->second, "name " + in_quotes(*name) +
+                    r_.error(value, "an enumeration name holds a NUL character");
+                else if (auto [prev, fresh] = names.emplace(*name, r_.at(value).line); !fresh)
+                    r_.error(value, "name " + in_quotes(*name) +
                                              " is given twice in this enumeration; first at line " +
                                              std::to_string(prev->second));
                 item.name = std::move(*name);
@@ -607,17 +615,19 @@ private:
         }
     }
 
-    void allow(const YAML::Node &n, Entry &e)
+    void allow(const Node &n, Entry &e)
     {
-        r_.each(n, "allow", [&](const YAML::Node &name) {
+        r_.each(n, "allow", [&](const Node &name) {
             auto s = r_.text(name, "a convention name");
             if (!s)
                 return;
             auto c = std::find(convention_name.begin(), convention_name.end(), *s);
             if (c == convention_name.end()) {
-                r_.error(name, "unknown convention " + in_quotes(*s) +
-                                   "; expected cli-at, no-component, ro-shape, yes-ends-ro or "
-                                   "cli-ends-ro" +
+                std::string known;
+                for (std::size_t i = 0; i < convention_name.size(); ++i)
+                    known += std::string(i == 0 ? "" : i + 1 == convention_name.size() ? " or " : ", ") +
+                             convention_name[i];
+                r_.error(name, "unknown convention " + in_quotes(*s) + "; expected " + known +
                                    did_you_mean(*s, {convention_name.begin(), convention_name.end()}));
                 return;
             }
@@ -635,21 +645,87 @@ private:
     std::set<uint32_t> foreign_; // foreign attribute numbers with an entry in this command
 };
 
-// Node access may still throw on input the parser let through.
-template <typename Fn> void guarded(const std::string &file, Diagnostics &diags, Fn &&fn)
+const char *file_type(mode_t mode)
 {
-    try {
-        fn();
-    } catch (const YAML::Exception &e) {
-        diags.error({file, e.mark.line + 1, e.mark.column + 1}, "cannot read the definitions: " + e.msg);
-    }
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
 
-void read_registry_file(const fs::path &dir, Registry &reg, RowNames &written,
-                        UnknownKinds &unknown_kinds, Diagnostics &diags)
+// The bytes of the input file at `path`, named `file` in messages, or
+// nothing after reporting why it cannot be read. Only a regular file of at
+// most max_input_bytes is read: a device, a FIFO or a folder is refused
+// without being read, so that none can block the run or fill the memory.
+std::optional<std::string> read_input(const fs::path &path, const std::string &file, Diagnostics &diags)
+{
+    const auto fail = [&](std::string why) {
+        diags.error({file, 0, 0}, std::move(why));
+        return std::nullopt;
+    };
+    const auto system_error = [&](int err) {
+        std::string why = std::string("cannot read the file: ") + std::strerror(err);
+        struct stat link;
+        if (err == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            why += " (a symbolic link to nothing)";
+        return fail(why);
+    };
+    const auto refused = [&](const struct stat &st) {
+        return fail(std::string("cannot read the file: it is ") + file_type(st.st_mode) +
+                    ", not a regular file");
+    };
+    const auto too_large = [&](std::uintmax_t size) {
+        return fail("the file has " + std::to_string(size) + " bytes; an input file holds at most " +
+                    std::to_string(max_input_bytes));
+    };
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return system_error(errno);
+    if (!S_ISREG(st.st_mode))
+        return refused(st);
+    // O_NONBLOCK: should a FIFO take the file's place now, opening it does not wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return system_error(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return system_error(errno);
+    if (!S_ISREG(st.st_mode))
+        return refused(st);
+    if (static_cast<std::uintmax_t>(st.st_size) > max_input_bytes)
+        return too_large(static_cast<std::uintmax_t>(st.st_size));
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > max_input_bytes) // the file grows while it is read
+                return too_large(got);
+            bytes.resize(std::min<std::size_t>(bytes.size() * 2, max_input_bytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return system_error(errno);
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void parse_registry_text(std::string_view text, Registry &reg, RowNames &written,
+                         UnknownKinds &unknown_kinds, Diagnostics &diags)
 {
     FileReader r(reg.file, diags);
-    auto root = r.load(dir / "registry.yaml");
+    Document doc;
+    const Node *root = r.load(text, doc);
     if (!root)
         return;
     auto f = r.fields(*root, "the registry", {"placeholder", "components"});
@@ -668,7 +744,7 @@ void read_registry_file(const fs::path &dir, Registry &reg, RowNames &written,
     }
     if (auto rows = r.need(*f, *root, "components", "the registry needs its components")) {
         read_rows(r, *rows, reg, written, unknown_kinds);
-        if (rows->IsSequence() && reg.components.empty())
+        if (rows->is_sequence() && reg.components.empty())
             r.error(*rows, "the registry lists no component; it needs at least one");
     }
     if (!reg.placeholder.empty())
@@ -679,27 +755,17 @@ void read_registry_file(const fs::path &dir, Registry &reg, RowNames &written,
                                           std::to_string(c.number) + "; it must name no component");
 }
 
-void read_unit_file(const fs::path &dir, Unit &unit, Diagnostics &diags)
-{
-    const Component &c = *unit.component;
-    FileReader r((dir / unit.file).string(), diags);
-    auto root = r.load(dir / unit.file);
-    if (!root)
-        return;
-    auto f = r.fields(*root, "a unit file", {"unit", "commands"});
-    if (!f)
-        return;
-    if (auto name = r.need(*f, *root, "unit", "a unit file needs its unit name (unit: " + c.name + ")"))
-        if (auto s = r.text(*name, "the unit name"); s && *s != c.name)
-            r.error(*name, "unit " + in_quotes(*s) + " does not match the file name; " + unit.file +
-                               " defines unit " + in_quotes(c.name));
-    if (auto commands = r.need(*f, *root, "commands", "a unit file needs its commands")) {
-        UnitReader u(r);
-        r.each(*commands, "commands", [&](const YAML::Node &n) { u.command(n, unit); });
-    }
-}
-
 } // namespace
+
+Registry parse_registry(const std::string &file, std::string_view text, Diagnostics &diags)
+{
+    Registry reg;
+    reg.file = file;
+    RowNames written;
+    UnknownKinds unknown_kinds;
+    parse_registry_text(diags.sources().keep(file, std::string(text)), reg, written, unknown_kinds, diags);
+    return reg;
+}
 
 Registry read_registry(const fs::path &dir, Diagnostics &diags)
 {
@@ -707,32 +773,56 @@ Registry read_registry(const fs::path &dir, Diagnostics &diags)
     reg.file = (dir / "registry.yaml").string();
     RowNames written;
     UnknownKinds unknown_kinds;
-    bool finished = false;
-    guarded(reg.file, diags, [&] {
-        read_registry_file(dir, reg, written, unknown_kinds, diags);
-        finished = true;
-    });
-    if (!finished)
-        written.reset();
+    if (auto text = read_input(dir / "registry.yaml", reg.file, diags))
+        parse_registry_text(diags.sources().keep(reg.file, std::move(*text)), reg, written, unknown_kinds,
+                            diags);
     match_files(dir, reg, written, unknown_kinds, diags);
     return reg;
 }
 
-std::vector<Unit> read_units(const fs::path &dir, const Registry &registry, Diagnostics &diags)
+Unit parse_unit(const std::string &file, std::string_view text, const Component &c, Diagnostics &diags)
 {
-    std::vector<Unit> units;
-    for (const auto &c : registry.components) {
-        if (c.kind != Kind::unit || !valid_name(c) || !fs::is_regular_file(dir / (c.name + ".yaml")))
-            continue;
+    Unit unit;
+    unit.file = c.name + ".yaml";
+    unit.component = &c;
+    const auto errors_before = diags.errors();
+    FileReader r(file, diags);
+    Document doc;
+    if (const Node *root = r.load(text, doc)) {
+        if (auto f = r.fields(*root, "a unit file", {"unit", "commands"})) {
+            if (auto name = r.need(*f, *root, "unit", "a unit file needs its unit name (unit: " + c.name + ")"))
+                if (auto s = r.text(*name, "the unit name"); s && *s != c.name)
+                    r.error(*name, "unit " + in_quotes(*s) + " does not match the file name; " + unit.file +
+                                       " defines unit " + in_quotes(c.name));
+            if (auto commands = r.need(*f, *root, "commands", "a unit file needs its commands")) {
+                UnitReader u(r);
+                r.each(*commands, "commands", [&](const Node &n) { u.command(n, unit); });
+            }
+        }
+    }
+    unit.clean = diags.errors() == errors_before;
+    return unit;
+}
+
+std::optional<Unit> read_unit(const fs::path &dir, const Component &c, Diagnostics &diags)
+{
+    if (c.kind != Kind::unit || !valid_name(c))
+        return std::nullopt;
+    const fs::path path = dir / (c.name + ".yaml");
+    if (presence(path) == ENOENT) // told by read_registry
+        return std::nullopt;
+    const auto errors_before = diags.errors();
+    const auto text = read_input(path, path.string(), diags);
+    if (!text) {
         Unit unit;
         unit.file = c.name + ".yaml";
         unit.component = &c;
-        const auto errors_before = diags.errors();
-        guarded((dir / unit.file).string(), diags, [&] { read_unit_file(dir, unit, diags); });
-        unit.clean = diags.errors() == errors_before;
-        units.push_back(std::move(unit));
+        unit.clean = false;
+        return unit;
     }
-    return units;
+    Unit unit = parse_unit(path.string(), diags.sources().keep(path.string(), std::move(*text)), c, diags);
+    unit.clean = diags.errors() == errors_before;
+    return unit;
 }
 
 } // namespace cmdpaths_gen

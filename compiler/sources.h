@@ -17,6 +17,9 @@ public:
     // returns the kept copy, which stays in place while this object lives.
     const std::string &keep(const std::string &file, std::string text);
 
+    // Drops the text of `file`: no message points into it.
+    void forget(const std::string &file) { texts_.erase(file); }
+
     // Line `n` (counted from 1, lines ending at '\n') of `file`, without
     // its line break; nothing when the file was not kept or has no such line.
     std::optional<std::string_view> line(const std::string &file, int n) const;

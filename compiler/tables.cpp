@@ -214,6 +214,8 @@ UnitTables build_tables(const Unit &unit, Diagnostics &diags)
     std::vector<RecordSource> sources;
     std::vector<const Command *> info_owners, refs_only;
     std::unordered_map<int32_t, Position> first_entry; // cid -> its first entry
+    // (cid, match key: the low 24 bits of the id) -> the entry lookups find
+    std::unordered_map<uint64_t, Winner> found_by;
     const auto record = [&](const Command &cmd, const Position &where, int32_t attr, int32_t at) {
         t.index.push_back({static_cast<uint32_t>(t.index.size()), attr, cmd.cid, at});
         sources.push_back({&cmd, where});
@@ -290,7 +292,9 @@ UnitTables build_tables(const Unit &unit, Diagnostics &diags)
             t.entries.push_back(std::move(te));
             if (e.foreign)
                 record(cmd, e.where, static_cast<int32_t>(t.entries.back().attr), pos + 1);
-            check_conventions(e, diags);
+            const auto key = uint64_t{static_cast<uint32_t>(cmd.cid)} << 32 | (t.entries.back().attr & 0xFFFFFFu);
+            const auto [winner, first] = found_by.try_emplace(key, Winner{cmd.cid, pos + 1, e.where});
+            check_conventions(e, first ? nullptr : &winner->second, diags);
         }
         if (const auto n = t.entries.size() - head; n > record_slots)
             diags.warning(cmd.where, "command id " + std::to_string(cmd.cid) + " has " +

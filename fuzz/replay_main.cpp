@@ -43,6 +43,7 @@ int main(int argc, char **argv) {
       replayed += replay(arg);
     }
   }
-  std::printf("replayed %zu inputs\n", replayed);
+  // Standard error: a harness may have sent standard output elsewhere.
+  std::fprintf(stderr, "replayed %zu inputs\n", replayed);
   return replayed ? 0 : 1;
 }

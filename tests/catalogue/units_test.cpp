@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -134,15 +135,16 @@ INSTANTIATE_TEST_SUITE_P(OutputShapes, Paths, testing::Values(
     PathCase{"logging vrf cli", 2, foreign_id(0x30, event_logger, 1), cli_kind,
              "/configure@/logging/server/host/use-vrf/vrf-name"}));
 
-// The shared unit: seven commands, four of them with command id 0.
+// The shared unit's first seven commands, four of them with command id 0.
+// Commands added after them change nothing here.
 TEST(SharedUnit, CommandsAndModeMarkers) {
     const cmd_path_entry *t = descriptor(shared_modes).entries;
     const std::array<int32_t, 7> cids{0, 0, 0, 0, 102, 100, 3};
     for (size_t k = 0; k < cids.size(); ++k) {
+        ASSERT_NE(t[k].entry_num, 0) << "the table ends at " << k;
         EXPECT_EQ(t[k].cid, cids[k]) << k;
         EXPECT_NE(t[k].flags & CMD_ENTRY_HEAD, 0u) << k;
     }
-    EXPECT_EQ(t[cids.size()].entry_num, 0);
     // Both old-style interface paths hold two '@'; only the first enters a mode.
     EXPECT_NE(t[0].flags & CMD_ENTRY_MODE, 0u);
     EXPECT_EQ(t[1].flags & CMD_ENTRY_MODE, 0u);
@@ -377,12 +379,24 @@ TEST(TableDump, LoggingLevelAndModuleType) {
         cmd_path_show(card_inventory, 0);
         text = out.text();
     }
-    for (const char *line : {" -41 1004 0x016883ec   54 0 /logging/level\n"
-                             " -41 1004 0x016883ec   54 1 /no/logging/level\n",
-                             " -41 1004 0x016883ec   54 /configure@/logging/level\n",
-                             "   2    2 0x11090002    2 0 /__readonly__/TABLE_module/ROW_module/type\n",
-                             "   1    1 0x11090001    2 /@/show/module/module\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line;
+    // The first column is the entry number as the table stores it, negative
+    // for the foreign logging level; it moves as commands come and go.
+    auto entry = [](int32_t comp_num, int32_t cid, uint32_t attr) {
+        const cmd_path_entry *e = cmd_find_attr(comp_num - 1, cid, attr, nullptr);
+        EXPECT_NE(e, nullptr) << attr;
+        char column[16];
+        std::snprintf(column, sizeof column, "%4d", e ? e->entry_num : 0);
+        return std::string(column);
+    };
+    const std::string level = entry(event_logger, 54, 0x016883ec);
+    EXPECT_LT(std::stoi(level), 0);
+    for (const std::string &line : {level + " 1004 0x016883ec   54 0 /logging/level\n" +
+                                    level + " 1004 0x016883ec   54 1 /no/logging/level\n",
+                                    level + " 1004 0x016883ec   54 /configure@/logging/level\n",
+                                    entry(card_inventory, 2, 0x11090002) +
+                                        "    2 0x11090002    2 0 /__readonly__/TABLE_module/ROW_module/type\n",
+                                    entry(card_inventory, 2, 0x11090001) + "    1 0x11090001    2 /@/show/module/module\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "in:\n" << text;
 }
 
 // Units above 254 carry 0xFF in their ids and answer once the host names

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -56,6 +59,9 @@ std::string message_lines(const std::string &text)
 struct RunOptions {
     bool terminal = false; // stderr a pseudo-terminal rather than a file
     std::vector<std::pair<std::string, const char *>> env = {{"NO_COLOR", nullptr}, {"TERM", "xterm"}};
+    std::function<void()> before = {}; // runs in the child first
+    // As nobody when the tests run as root, so that permissions hold.
+    bool unprivileged = false;
 };
 
 std::string read_file(const fs::path &p)
@@ -87,9 +93,13 @@ public:
         std::ofstream(root_ / "cat" / name, std::ios::binary) << text;
     }
 
+    // Runs the generator in the scratch folder; a run that hangs is killed
+    // after 20 seconds.
     Outcome run(std::vector<std::string> args, const RunOptions &options = {}) const
     {
         const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
+        if (options.unprivileged)
+            fs::permissions(root_, fs::perms::all, fs::perm_options::add);
         // The terminal's child side is opened here, before the fork, so
         // that reading never finds it closed before the child has run.
         int terminal = -1, child_side = -1;
@@ -105,10 +115,16 @@ public:
                 ::_exit(127);
             for (const auto &[name, value] : options.env)
                 value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = options.terminal ? child_side : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int e = options.terminal ? child_side : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             ::dup2(o, 1);
             ::dup2(e, 2);
+            if (options.before)
+                options.before();
+            if (options.unprivileged && ::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
+            ::alarm(20);
             std::vector<char *> argv = {const_cast<char *>(CMDPATHS_GEN_PATH)};
             for (auto &a : args)
                 argv.push_back(a.data());
@@ -336,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
                   unit_aa(entry + "{attr: 1, type: 1, cli: /a@, allow: [cli-at, cli-at, pretty]}\n"),
                   "cat/aa.yaml:5:54: error: convention \"cli-at\" is allowed twice; name it once\n"
                   "cat/aa.yaml:5:62: error: unknown convention \"pretty\"; expected cli-at, no-component, "
-                  "ro-shape, yes-ends-ro or cli-ends-ro\n" + summary(2)},
+                  "ro-shape, yes-ends-ro, cli-ends-ro, empty-component, trailing-slash, space or "
+                  "unreachable\n" + summary(2)},
         ErrorCase{"RefAndAgain", one_unit,
                   unit_aa(entry + "ref: 4\n      - {ref: -4, type: 1}\n      - {attr: 3, type: 1, cli: /a@}\n"
                                   "      - again: 3\n      - {ref: -1, again: 1}\n"),
@@ -396,6 +413,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:8:20: error: command id 4 has index records but follows entry 2 of command "
                   "id 6; around index records the commands of a unit stand in rising command-id order, as "
                   "readers of the foreign-attribute index expect\n" + summary(1)},
+        ErrorCase{"MostNegativeNumbers", one_unit,
+                  "unit: aa\ncommands:\n  - cid: -9223372036854775808\n    entries: [ref: -9223372036854775809]\n",
+                  "cat/aa.yaml:3:10: error: the command id -9223372036854775808 is out of range; it must be "
+                  "from -2147483648 to 2147483647\n"
+                  "cat/aa.yaml:4:20: error: the reference number -9223372036854775809 is out of range; it "
+                  "must be from -2147483648 to -1\n" + summary(2)},
+        // Each alias level repeats the one below eight times.
+        ErrorCase{"AliasExpansion", one_unit,
+                  "a: &a [x, x, x, x, x, x, x, x]\nb: &b [*a, *a, *a, *a, *a, *a, *a, *a]\n"
+                  "c: &c [*b, *b, *b, *b, *b, *b, *b, *b]\nd: &d [*c, *c, *c, *c, *c, *c, *c, *c]\n"
+                  "e: [*d, *d, *d, *d, *d, *d, *d, *d]\n",
+                  "cat/aa.yaml:5:29: error: the aliases up to here repeat 71447 nodes and text bytes; aliases "
+                  "may add at most 65720 to this file (its size plus 65536)\n" + summary(1)},
+        ErrorCase{"AliasInItsOwnNode", one_unit, "unit: aa\ncommands: &c [*c]\n",
+                  "cat/aa.yaml:2:15: error: an alias inside the node that its anchor names would repeat that "
+                  "node without end\n" + summary(1)},
+        ErrorCase{"DepthLimit", one_unit, "unit: aa\ncommands: " + std::string(70, '[') + std::string(70, ']') + "\n",
+                  "cat/aa.yaml:2:74: error: the definitions nest deeper than 64 levels here; they need six\n" +
+                      summary(1)},
+        ErrorCase{"StrayComma", one_unit, "[unit, aa]\n,\n",
+                  "cat/aa.yaml:2:1: error: YAML syntax: a ',' outside a list or mapping in brackets\n" +
+                      summary(1)},
+        // Library messages that quote the input show its bytes escaped, and
+        // whole.
+        ErrorCase{"LibraryMessageEscaped", one_unit, "unit: aa\ncommands: [\"\\\x1b\"]\n",
+                  "cat/aa.yaml:2:15: error: YAML syntax: unknown escape character: \\x1b\n" + summary(1)},
+        ErrorCase{"LibraryMessageWithNul", one_unit, std::string("unit: aa\ncommands: [\"\\\0\"]\n", 24),
+                  "cat/aa.yaml:2:15: error: YAML syntax: unknown escape character: \\x00\n" + summary(1)},
         ErrorCase{"SecondDocument", one_unit, unit_aa("  []\n---\nunit: aa\n"),
                   "cat/aa.yaml:5:1: error: a second YAML document; a definitions file holds one\n" + summary(1)},
         ErrorCase{"EmptyFile", one_unit, "# nothing\n",
@@ -447,9 +492,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:5:51: error: unknown flag \"mrak\"; expected key, mark or mode; did you mean "
                   "\"mark\"?\n"
                   "cat/aa.yaml:5:66: error: unknown convention \"cli_at\"; expected cli-at, no-component, "
-                  "ro-shape, yes-ends-ro or cli-ends-ro; did you mean \"cli-at\"?\n"
+                  "ro-shape, yes-ends-ro, cli-ends-ro, empty-component, trailing-slash, space or "
+                  "unreachable; did you mean \"cli-at\"?\n"
                   "cat/aa.yaml:5:74: error: unknown convention \"nothing\"; expected cli-at, no-component, "
-                  "ro-shape, yes-ends-ro or cli-ends-ro\n" + summary(4)},
+                  "ro-shape, yes-ends-ro, cli-ends-ro, empty-component, trailing-slash, space or "
+                  "unreachable\n" + summary(4)},
         // Hexadecimal digits may begin with zeros.
         ErrorCase{"LeadingZeros", one_unit,
                   unit_aa(entry + "{attr: 0x001, type: 00, cli: /a@}\n  - cid: -0012\n    entries: [ref: -01]\n"),
@@ -484,7 +531,7 @@ TEST(DefinitionErrors, AMissingRegistryNamesTheFile)
 {
     Scratch s;
     const Outcome r = s.generate();
-    EXPECT_EQ(r.err, "cat/registry.yaml: error: the file does not exist\n" + summary(1));
+    EXPECT_EQ(r.err, "cat/registry.yaml: error: cannot read the file: No such file or directory\n" + summary(1));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -532,8 +579,9 @@ TEST(Limits, EntriesBeyondTheSearchAndTheTableLimits)
     Scratch s;
     s.write("registry.yaml", one_unit);
     std::string u = unit_aa("  - cid: 2\n    entries:\n");
-    for (int i = 0; i < 100000; ++i)
-        u += "      - {attr: 1, type: 1, cli: /a@}\n";
+    u += "      - {attr: 1, type: 1, cli: /a@}\n";
+    for (int i = 1; i < 100000; ++i)
+        u += "      - {attr: 1, type: 1, cli: /a@, allow: [unreachable]}\n";
     s.write("aa.yaml", u);
     const Outcome r = s.generate();
     EXPECT_EQ(r.err,
@@ -610,13 +658,13 @@ TEST(Warnings, LongPathsAndLargeCommands)
     std::string u = unit_aa(entry + "{attr: 1, type: 1, cli: /a@/" + std::string(39996, 'x') + "}\n" +
                             "      - {attr: 2, type: 1, cli: /a@/" + std::string(39995, 'x') + "}\n");
     for (int i = 0; i < 254; ++i)
-        u += "      - {attr: 3, type: 1, cli: /b@}\n";
+        u += "      - {attr: " + std::to_string(3 + i) + ", type: 1, cli: /b@}\n";
     s.write("aa.yaml", u);
     Outcome r = s.generate();
     EXPECT_EQ(r.err, "cat/aa.yaml:5:33: warning: the cli path has 40000 characters; the shared path "
                      "buffer holds at most 39999, so lookups return it cut short\n");
     EXPECT_EQ(r.status, 0);
-    s.write("aa.yaml", u + "      - {attr: 3, type: 1, cli: /b@}\n");
+    s.write("aa.yaml", u + "      - {attr: 300, type: 1, cli: /b@}\n");
     r = s.generate();
     EXPECT_THAT(r.err, testing::StartsWith("cat/aa.yaml:3:5: warning: command id 2 has 257 entries; a "
                                            "structured record holds 256, so every value of this command "
@@ -632,8 +680,9 @@ TEST(Warnings, ANoPathTheDumpCannotListBehindItsYesPath)
     std::string u = unit_aa("  - cid: 2\n    entries:\n");
     const std::pair<std::size_t, std::size_t> yes_no[] = {
         {39996, 3}, {39995, 3}, {39998, 3}, {20000, 20000}, {10, 40000}};
+    int attr = 0;
     for (const auto &[yes, no] : yes_no)
-        u += "      - attr: 1\n        type: 1\n        cli: /a@\n"
+        u += "      - attr: " + std::to_string(++attr) + "\n        type: 1\n        cli: /a@\n"
              "        yes: /" + std::string(yes - 1, 'y') + "\n"
              "        no: /no" + (no > 3 ? "/" + std::string(no - 4, 'n') : "") + "\n";
     s.write("aa.yaml", u);
@@ -737,7 +786,7 @@ TEST(Rendering, NoSourceLineWithoutOne)
 {
     Scratch s;
     Outcome r = s.generate();
-    EXPECT_EQ(r.full, "cat/registry.yaml: error: the file does not exist\n" + summary(1));
+    EXPECT_EQ(r.full, "cat/registry.yaml: error: cannot read the file: No such file or directory\n" + summary(1));
     s.write("registry.yaml", "placeholder: zero\ncomponents: [\n");
     r = s.generate();
     EXPECT_EQ(r.full, "cat/registry.yaml:3:1: error: YAML syntax: end of sequence flow not found\n" + summary(1));
@@ -818,7 +867,8 @@ TEST(Rendering, ColourFollowsTheOptionTheTerminalAndTheEnvironment)
 // ---- Command line -----------------------------------------------------------
 
 const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
-                          "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n";
+                          "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n"
+                          "       cmdpaths-gen --version\n";
 
 TEST(CommandLine, BadArgumentsExitWith2)
 {
@@ -843,6 +893,9 @@ TEST(CommandLine, BadArgumentsExitWith2)
     EXPECT_THAT(help.out, testing::StartsWith(usage + "\n"));
     EXPECT_THAT(help.out, testing::HasSubstr("  --color[=WHEN]    colour the messages: auto"));
     EXPECT_EQ(help.status, 0);
+    const Outcome version = s.run({"--version"});
+    EXPECT_EQ(version.out, "cmdpaths-gen " CMDPATHS_VERSION "\n");
+    EXPECT_EQ(version.status, 0);
 }
 
 TEST(CommandLine, ListOutputsNamesEveryFileInNumberOrder)
@@ -974,6 +1027,220 @@ TEST(Golden, SourcesMatchTheExpectedOnes)
     EXPECT_EQ(got.size(), want.size());
     for (const auto &[name, text] : want)
         EXPECT_EQ(got[name], text) << name;
+}
+
+// ---- Inputs the file system hands over -----------------------------------------
+
+// Every input is a regular file of bounded size; anything else is refused
+// with the system's reason, before it is read.
+TEST(Inputs, AreRegularFilesOfBoundedSize)
+{
+    const struct {
+        const char *what;
+        std::function<void(const fs::path &)> put; // makes the folder's odd file
+        std::string message;
+    } cases[] = {
+        {"unit file looping", [](const fs::path &cat) { fs::create_symlink("aa.yaml", cat / "aa.yaml"); },
+         "cat/aa.yaml: error: cannot read the file: Too many levels of symbolic links"},
+        {"unit file a folder", [](const fs::path &cat) { fs::create_directory(cat / "aa.yaml"); },
+         "cat/aa.yaml: error: cannot read the file: it is a folder, not a regular file"},
+        {"unit file a dangling link", [](const fs::path &cat) { fs::create_symlink("gone.yaml", cat / "aa.yaml"); },
+         "cat/aa.yaml: error: cannot read the file: No such file or directory (a symbolic link to nothing)"},
+        {"registry a FIFO",
+         [](const fs::path &cat) {
+             fs::remove(cat / "registry.yaml");
+             ASSERT_EQ(::mkfifo((cat / "registry.yaml").c_str(), 0644), 0);
+         },
+         "cat/registry.yaml: error: cannot read the file: it is a FIFO, not a regular file"},
+        {"registry a device",
+         [](const fs::path &cat) {
+             fs::remove(cat / "registry.yaml");
+             fs::create_symlink("/dev/zero", cat / "registry.yaml");
+         },
+         "cat/registry.yaml: error: cannot read the file: it is a character device, not a regular file"},
+        {"registry looping",
+         [](const fs::path &cat) {
+             fs::remove(cat / "registry.yaml");
+             fs::create_symlink("registry.yaml", cat / "registry.yaml");
+         },
+         "cat/registry.yaml: error: cannot read the file: Too many levels of symbolic links"},
+        {"registry too large",
+         [](const fs::path &cat) { fs::resize_file(cat / "registry.yaml", (64u << 20) + 1); },
+         "cat/registry.yaml: error: the file has 67108865 bytes; an input file holds at most 67108864"},
+    };
+    for (const auto &c : cases) {
+        Scratch s;
+        s.write("registry.yaml", one_unit);
+        c.put(s.root() / "cat");
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.err, c.message + "\n" + summary(1)) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_FALSE(fs::exists(s.root() / "out")) << c.what;
+    }
+}
+
+// The list of outputs reads only the registry: whatever stands at a unit's
+// file name does not matter to it.
+TEST(Inputs, ListOutputsReadsNoUnitFile)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    fs::create_symlink("aa.yaml", s.root() / "cat" / "aa.yaml");
+    const Outcome r = s.run({"--list-outputs", "cat"});
+    EXPECT_EQ(r.out, "registry.cpp\naa.cpp\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A file name may hold any byte but '/', and reaches the terminal escaped.
+TEST(Inputs, StrayFileNamesAreEscaped)
+{
+    Scratch s;
+    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, empty]\n");
+    s.write("\x1b[2J\r\xff.yaml", "");
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cat/\\x1b[2J\\x0d\\xff.yaml:1:1: error: no component \"\\x1b[2J\\x0d\\xff\" in registry.yaml; a "
+                     "definitions file is named after a unit of the registry\n" + summary(1));
+}
+
+// A folder that can be entered but not listed would hide stray files.
+TEST(Inputs, AFolderThatCannotBeListedIsAnError)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    fs::permissions(s.root() / "cat", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    const std::string message = "cat: error: cannot list the folder: Permission denied; the compiler must see "
+                                "every definitions file in it\n";
+    Outcome r = s.run({"cat", "out"}, {.unprivileged = true});
+    EXPECT_EQ(r.err, message + summary(1));
+    EXPECT_EQ(r.status, 1);
+    r = s.run({"--list-outputs", "cat"}, {.unprivileged = true});
+    EXPECT_EQ(r.err, message);
+    EXPECT_EQ(r.status, 1);
+    fs::permissions(s.root() / "cat", fs::perms::owner_all);
+}
+
+// ---- Conventions that only the table shows ------------------------------------
+
+TEST(Warnings, UnreachableEntriesAndMalformedPaths)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 5, type: 0x01, cli: /a@/x}\n"
+                                       "      - {attr: 5, type: 0x02, cli: /a@/y, enum: {1: up}}\n"
+                                       "      - {foreign: 5, type: 1, cli: /a@/z}\n"
+                                       "      - {attr: 5, type: 1, cli: /a@/w, allow: [unreachable]}\n"
+                                       "  - cid: 4\n    entries:\n"
+                                       "      - {attr: 5, type: 1, cli: \"/a@//b/\", allow: [space]}\n"
+                                       "      - {attr: 6, type: 1, cli: /a@/c, yes: \"/y z\", ro: /r//s}\n"
+                                       "      - {attr: 7, type: 1, cli: \"/a@/t\\tu\", allow: [space]}\n"));
+    const Outcome r = s.generate();
+    EXPECT_EQ(r.err,
+              "cat/aa.yaml:6:9: warning: this entry has the match key of entry 1 (line 5), own attribute 5 "
+              "under command id 2; lookups find that earlier entry, so this one's paths and enumeration are "
+              "never reached [unreachable]\n"
+              "cat/aa.yaml:11:33: warning: the cli path holds an empty component (\"//\"); components are "
+              "separated by one '/' [empty-component]\n"
+              "cat/aa.yaml:11:33: warning: the cli path ends with '/'; a path ends with its last component "
+              "[trailing-slash]\n"
+              "cat/aa.yaml:11:52: warning: allow space is not needed: the entry meets that convention\n"
+              "cat/aa.yaml:12:45: warning: the yes path holds white space (\" \"); path components hold no "
+              "spaces, tabs or line breaks [space]\n"
+              "cat/aa.yaml:12:57: warning: the readonly path does not begin with \"/__readonly__\" "
+              "[ro-shape]\n"
+              "cat/aa.yaml:12:57: warning: the ro path holds an empty component (\"//\"); components are "
+              "separated by one '/' [empty-component]\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// ---- Staging the output ------------------------------------------------------------
+
+bool staging_names_in(const fs::path &dir)
+{
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.')
+            return true;
+    return false;
+}
+
+// The old staging names were predictable: a link planted there must not
+// lead the run to write outside the output folder.
+TEST(Output, ALinkAtAStagingNameWritesNothingOutside)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    std::ofstream(s.root() / "outside.txt") << "keep";
+    fs::create_directory(s.root() / "out");
+    const Outcome r = s.run({"cat", "out"}, {.before = [&] {
+        const std::string pid = std::to_string(::getpid());
+        for (const char *name : {"registry.cpp", "aa.cpp"})
+            for (const char *kind : {".tmp", ".old"})
+                fs::create_symlink(s.root() / "outside.txt",
+                                   s.root() / "out" / ("." + std::string(name) + kind + pid));
+    }});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(s.root() / "outside.txt"), "keep");
+    EXPECT_EQ(fs::symlink_status(s.root() / "out" / "aa.cpp").type(), fs::file_type::regular);
+    EXPECT_FALSE(staging_names_in(s.root() / "out"));
+}
+
+// A killed run leaves its staging files; the next run removes those of
+// runs that have ended, and nothing else.
+TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
+{
+    Scratch s;
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const auto out = s.root() / "out";
+    fs::create_directory(out);
+    const std::string dead = std::to_string(ended), alive = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".cmdpaths-gen-" + dead + ".aa.cpp.new.Xq3ZT0aa81Lk",
+                                            ".cmdpaths-gen-" + dead + ".bb.cpp.old.Pq3ZT0aa81Lk",
+                                            ".aa.cpp.tmp" + dead},
+                                   kept = {".cmdpaths-gen-" + alive + ".aa.cpp.new.Xq3ZT0aa81Lk", ".notes",
+                                           "notes.txt"};
+    for (const auto &names : {stale, kept})
+        for (const auto &name : names)
+            std::ofstream(out / name) << "x";
+    ASSERT_EQ(s.generate().status, 0);
+    for (const auto &name : stale)
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+    for (const auto &name : kept)
+        EXPECT_TRUE(fs::exists(out / name)) << name;
+}
+
+TEST(Output, AFailedWriteNamesTheSystemsReason)
+{
+    Scratch s;
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+    fs::create_directory(s.root() / "out");
+    fs::permissions(s.root() / "out", fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                                         fs::perms::others_write));
+    const Outcome r = s.run({"cat", "out"}, {.unprivileged = true});
+    EXPECT_EQ(r.err, "cmdpaths-gen: out/registry.cpp: cannot write the file: Permission denied; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(s.outputs().empty());
+}
+
+// Aliases within their bound are read like what they repeat.
+TEST(Output, AliasesWithinTheirBoundAreRead)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 2, cli: &p /a@/x, enum: &e {0: down, 1: up}}\n"
+                                       "      - {attr: 2, type: 2, cli: *p, enum: *e}\n"));
+    const Outcome r = s.generate(true);
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.status, 0);
+    const std::string aa = s.outputs()["aa.cpp"];
+    EXPECT_NE(aa.find("{0, 9}, // \"down\", first item of the list of row 1"), std::string::npos) << aa;
+    const auto first = aa.find("// cli \"/a@/x\"");
+    EXPECT_NE(aa.find("// cli \"/a@/x\"", first + 1), std::string::npos) << aa;
 }
 
 } // namespace

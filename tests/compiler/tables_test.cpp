@@ -60,9 +60,13 @@ Unit unit_of(const Component &c, const std::vector<std::string> &cli, const std:
 std::string random_path(std::minstd_rand &rng)
 {
     static const char *const words[] = {"a", "b", "c@", "__readonly__", "", "if0"};
-    std::string p = rng() % 8 == 0 ? "@" + std::string(words[rng() % 6]) : "";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+    // about the temporaries of "/" + std::string(...).
+    std::string p;
+    if (rng() % 8 == 0)
+        p.append("@").append(words[rng() % 6]);
     for (auto n = 1 + rng() % 6; n > 0; --n)
-        p += "/" + std::string(words[rng() % 6]);
+        p.append("/").append(words[rng() % 6]);
     return p;
 }
 

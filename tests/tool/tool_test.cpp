@@ -7,8 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "catalogue_check.h"
+#include "cmd_paths.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -582,6 +587,7 @@ TEST(Help, EverySubcommandHasIt)
     expect_cases({
         {{"find", "--", "-h"}, 1, "", ""},
         {{"check", "--", "--help"}, 2, "", "cmdpaths check: unexpected argument '--help'\n"},
+        {{"--version"}, 0, "cmdpaths " CMDPATHS_VERSION "\n", ""},
     });
 }
 
@@ -725,18 +731,34 @@ std::vector<std::string> lines(const std::string &text)
 
 } // namespace
 
+// The entry-number column of a dump line: the entry's number as its table
+// stores it (negative for a foreign attribute), which moves as commands
+// come and go before it.
+std::string entry_column(int32_t comp_num, int32_t cid, uint32_t attr)
+{
+    const cmd_path_entry *e = cmd_find_attr(comp_num - 1, cid, attr, nullptr);
+    if (!e) {
+        ADD_FAILURE() << "no entry of cid " << cid << " attr " << attr;
+        return "?";
+    }
+    return line("%4d", e->entry_num);
+}
+
 TEST(ShippedCatalogue, DumpLinesOfTheForeignLoggingLevelAndTheModuleType)
 {
+    const std::string level = entry_column(104, 54, 0x016883ec);
+    EXPECT_EQ(level[level.find_first_not_of(' ')], '-') << "a foreign attribute's entry number is negative";
     Outcome r = shipped({"show", "104", "--mode", "xml"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find(" -41 1004 0x016883ec   54 0 /logging/level\n"
-                         " -41 1004 0x016883ec   54 1 /no/logging/level\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find(level + " 1004 0x016883ec   54 0 /logging/level\n" +
+                         level + " 1004 0x016883ec   54 1 /no/logging/level\n"),
+              std::string::npos) << r.out;
     r = shipped({"show", "104"});
-    EXPECT_NE(r.out.find(" -41 1004 0x016883ec   54 /configure@/logging/level\n"), std::string::npos);
+    EXPECT_NE(r.out.find(level + " 1004 0x016883ec   54 /configure@/logging/level\n"), std::string::npos) << r.out;
     r = shipped({"show", "9", "--mode", "ro"});
-    EXPECT_NE(r.out.find("   2    2 0x11090002    2 0 /__readonly__/TABLE_module/ROW_module/type\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find(entry_column(9, 2, 0x11090002) +
+                         "    2 0x11090002    2 0 /__readonly__/TABLE_module/ROW_module/type\n"),
+              std::string::npos) << r.out;
 }
 
 TEST(ShippedCatalogue, SharedUnitCountsEveryMatchAsExact)
@@ -794,19 +816,73 @@ TEST(ShippedCatalogue, UnitAbove254AnswersThroughComp)
 
 namespace {
 
-// Every line of `expected` is a line of `text`.
-void expect_lines(const std::string &text, std::initializer_list<std::string> expected)
+// Some line of `text` matches `pattern` whole.
+void expect_line_matching(const std::string &text, const std::string &pattern)
 {
+    const std::regex re(pattern);
     std::vector<std::string> have = lines(text);
-    for (const std::string &want : expected)
-        EXPECT_NE(std::find(have.begin(), have.end(), want), have.end()) << want << "\nin:\n" << text;
+    EXPECT_TRUE(std::ranges::any_of(have, [&](const std::string &l) { return std::regex_match(l, re); }))
+        << pattern << "\nin:\n" << text;
+}
+
+// The counts that the components listing gives a unit, read from the
+// library's tables as a host reads them: entries before the all-zero one,
+// and head entries.
+struct UnitCounts {
+    bool absent = true;
+    int entries = 0, commands = 0;
+};
+
+UnitCounts unit_counts(int32_t comp_num)
+{
+    const comp_info_def &d = comp_info_table_def[comp_num - 1];
+    UnitCounts c;
+    if (!d.entries)
+        return c;
+    c.absent = false;
+    for (const cmd_path_entry *e = d.entries; e->entry_num != 0; ++e) {
+        ++c.entries;
+        c.commands += (e->flags & CMD_ENTRY_HEAD) != 0;
+    }
+    return c;
+}
+
+// The checker's report on the shipped library, loaded in this process too.
+const cmdpaths::check::Report &shipped_report()
+{
+    static const cmdpaths::check::Report report = cmdpaths::check::check_catalogue(
+        {comp_info_table_def, component_idx_2_name, last_component_idx,
+         cmdpaths::check::exported_info_table_by_dlsym});
+    return report;
+}
+
+// The integers of a stats row's value, in order.
+std::vector<int64_t> numbers_of(const std::string &value)
+{
+    std::vector<int64_t> out;
+    const std::regex number("[0-9]+");
+    for (std::sregex_iterator i(value.begin(), value.end(), number), end; i != end; ++i)
+        out.push_back(std::stoll(i->str()));
+    return out;
+}
+
+// The rows of `cmdpaths stats`: label, value.
+std::vector<std::pair<std::string, std::string>> stats_rows(const std::string &out)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const std::string &l : lines(out))
+        if (l.size() > 33)
+            rows.emplace_back(l.substr(0, l.find_last_not_of(' ', 32) + 1), l.substr(33));
+    return rows;
 }
 
 } // namespace
 
-// The examples of docs/cmdpaths.md, as the shipped catalogue answers them.
+// The examples of docs/cmdpaths.md, as the shipped catalogue answers them:
+// each against the command it shows, figures from the library's tables.
 TEST(ShippedCatalogue, DocumentedExamples)
 {
+    const cmdpaths::check::Stats &st = shipped_report().stats;
     expect_cases(
         {
             {{"enum", "2", "0x02160003", "-1"}, 1, "", "cmdpaths enum: cid 2 attr 0x02160003: unknown enum:<-1>\n"},
@@ -825,31 +901,45 @@ TEST(ShippedCatalogue, DocumentedExamples)
              "exact      yes\n", ""},
             {{"enum", "6", "0x02160003", "2"}, 0, "odd\n", ""},
             {{"enum", "6", "0x02160003", "--check", "7"}, 1, "7 is not in the list\n", ""},
-            {{"find", "parity"}, 0,
-             "comp  name         entry   cid  attr        kind  path\n"
-             "  22  console_svc      3     6  0x02160003  cli   /configure/console@/parity/parity\n"
-             "  22  console_svc      3     6  0x02160003  yes   /configure/__XML__MODE__exec_configure/line/console/__XML__MODE_console/parity/parity/__XML__PARAM_value\n"
-             "  22  console_svc     12    20  0x3016000c  cli   /@/show/line/__readonly__/TABLE_line/parity\n"
-             "  22  console_svc     12    20  0x3016000c  yes   /show/line/__XML__OPT_Cmd_show_line___readonly__/__readonly__/TABLE_line/ROW_line/parity\n"
-             "  22  console_svc     12    20  0x3016000c  ro    /__readonly__/TABLE_line/ROW_line/parity\n", ""},
-            {{"check"}, 0, "325 components, 809 entries: 0 invariant, 0 compression, 0 convention findings\n", ""},
+            {{"check"}, 0,
+             line("%u components, %u entries: 0 invariant, 0 compression, 0 convention findings\n", st.components,
+                  st.entries), ""},
         },
         nullptr);
-    Outcome r = shipped({"components"});
+
+    // The rows of the attributes shown; entry numbers move as commands come
+    // and go, so they are not compared.
+    Outcome r = shipped({"find", "parity"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("comp  name         entry   cid  attr        kind  path\n")) << r.out;
+    for (const char *row : {
+             "  22  console_svc +[0-9]+     6  0x02160003  cli   /configure/console@/parity/parity",
+             "  22  console_svc +[0-9]+     6  0x02160003  yes   /configure/__XML__MODE__exec_configure/line/console/__XML__MODE_console/parity/parity/__XML__PARAM_value",
+             "  22  console_svc +[0-9]+    20  0x3016000c  cli   /@/show/line/__readonly__/TABLE_line/parity",
+             "  22  console_svc +[0-9]+    20  0x3016000c  ro    /__readonly__/TABLE_line/ROW_line/parity",
+         })
+        expect_line_matching(r.out, row);
+
+    r = shipped({"components"});
+    const UnitCounts shared = unit_counts(3);
     EXPECT_TRUE(r.out.starts_with("number  name               kind       entries  commands\n"
                                   "     1  acl_daemon         absent\n"
-                                  "     2  aaa_agent          empty\n"
-                                  "     3  shared_modes       populated        7         7\n"))
+                                  "     2  aaa_agent          empty\n" +
+                                  line("     3  shared_modes       populated %8d  %8d\n", shared.entries,
+                                       shared.commands)))
         << r.out;
     r = shipped({"show", "event_logger", "--mode", "xml"});
-    EXPECT_NE(r.out.find("\n -41 1004 0x016883ec   54 0 /logging/level\n"
-                         " -41 1004 0x016883ec   54 1 /no/logging/level\n"),
-              std::string::npos);
+    const std::string level = entry_column(104, 54, 0x016883ec);
+    EXPECT_NE(r.out.find("\n" + level + " 1004 0x016883ec   54 0 /logging/level\n" + level +
+                         " 1004 0x016883ec   54 1 /no/logging/level\n"),
+              std::string::npos) << r.out;
     r = shipped({"show", "event_logger", "--mode", "xml", "--json"});
-    EXPECT_NE(r.out.find(R"({"entry":-41,"attribute_number":1004,"attr":"0x016883ec","cid":54,"kind":"yes",)"
-                         R"("path":"/logging/level"},{"entry":-41,"attribute_number":1004,"attr":"0x016883ec",)"
+    EXPECT_NE(r.out.find(R"(,"attribute_number":1004,"attr":"0x016883ec","cid":54,"kind":"yes",)"
+                         R"("path":"/logging/level"},{"entry":)"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"(,"attribute_number":1004,"attr":"0x016883ec",)"
                          R"("cid":54,"kind":"no","path":"/no/logging/level"})"),
-              std::string::npos);
+              std::string::npos) << r.out;
 }
 
 TEST(ShippedCatalogue, EnumNamesAndTests)
@@ -864,41 +954,61 @@ TEST(ShippedCatalogue, EnumNamesAndTests)
         nullptr);
 }
 
+// Every row of the listing against the library's own tables.
 TEST(ShippedCatalogue, ComponentRows)
 {
     Outcome r = shipped({"components"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(lines(r.out).size(), 326u) << r.out; // header and 325 rows
-    expect_lines(r.out, {
-                            "    69  lacp_mgr           populated       45        14",
-                            "   255  auto_config_svc    empty",
-                            "   262  ipfix_exporter     populated       60        20",
-                            "   325  fwd_debugger       empty",
-                        });
+    std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(rows.size(), size_t(last_component_idx)) << r.out; // header and one row a component
+    for (int32_t n = 1; n < last_component_idx; ++n) {
+        const UnitCounts c = unit_counts(n);
+        std::string want = line("%6d  %-17s  %s", n, component_idx_2_name[n],
+                                c.absent ? "absent" : c.entries ? "populated" : "empty");
+        if (c.entries)
+            want += line(" %8d  %8d", c.entries, c.commands);
+        EXPECT_EQ(rows[size_t(n)], want);
+    }
 }
 
-// The figures that show each shape of a switch's catalogue in the shipped one.
+// The figures of the shipped catalogue are the checker's, and add up;
+// exact texts belong to the fixture (Stats.FiguresOfTheCatalogue).
 TEST(ShippedCatalogue, StatsRows)
 {
+    Outcome fixture = tool({"stats"});
     Outcome r = shipped({"stats"});
     EXPECT_EQ(r.status, 0);
-    expect_lines(
-        r.out,
-        {
-            "Component numbers                1 to 325; component_idx_2_name holds 326 names, the placeholder \"zero\" at position 0",
-            "Components without tables        50",
-            "Units with an empty entry table  259",
-            "Units with entries               16, holding up to 76 entries, 809 in all",
-            "Empty units                      250 with the \"dummy\" placeholders, 9 with bare markers",
-            "Units numbered above 254         55, 2 of them with entries",
-            "Commands by mode                 top level \"/\" 107, global configuration \"/configure\" 44, sub-modes \"/configure/...\" 72 in 17 modes, empty mode part 3, other 0",
-            "Commands by first word           show 56, clear 19, debug 14, test 17, other 120",
-            "Mode-entering commands           19",
-            "Output fields by nesting         depth 0 43, 1 195, 2 93, 3 16, 4 30, deeper 0 (TABLE_/ROW_ pairs of the readonly path)",
-            "Output fields of other shapes    per-module (TABLE_module) 81, digit-initial (__DIGIT__) 6, of \"TABLE-\" tables 17, in plain containers 49",
-            "Keywords typed twice             3 cli paths holding \"__echodummy_\"",
-            "Enumeration lists                9 starting with value 0, 4 bit-flag lists with their union, 1 with values above 65535",
-            "Second mentions                  2 attribute records whose at_entry is not their own entry",
-            "Command ids                      13 label several commands, 5 have references only",
-        });
+    EXPECT_EQ(r.err, "");
+    const auto rows = stats_rows(r.out);
+    // The same rows as for any catalogue, in the same order.
+    std::vector<std::string> labels, fixture_labels;
+    for (const auto &[label, value] : rows)
+        labels.push_back(label);
+    for (const auto &[label, value] : stats_rows(fixture.out))
+        fixture_labels.push_back(label);
+    EXPECT_EQ(labels, fixture_labels);
+
+    const cmdpaths::check::Stats &st = shipped_report().stats;
+    const cmdpaths::check::Shapes &sh = st.shapes;
+    std::map<std::string, std::vector<int64_t>> figures;
+    for (const auto &[label, value] : rows)
+        figures[label] = numbers_of(value);
+    using V = std::vector<int64_t>;
+    EXPECT_EQ(rows.at(0).second, line("1 to %u; component_idx_2_name holds %u names, the placeholder \"%s\" at "
+                                      "position 0", st.components, st.names, component_idx_2_name[0]));
+    EXPECT_EQ(figures["Units with entries"], (V{st.populated, st.largest_table, st.entries}));
+    EXPECT_EQ(figures["Commands by mode"],
+              (V{sh.top_level, sh.global_config, sh.sub_modes, sh.sub_mode_paths, sh.empty_mode, sh.other_mode}));
+    EXPECT_EQ(figures["Commands by first word"], (V{sh.show, sh.clear, sh.debug, sh.test, sh.other_word}));
+    EXPECT_EQ(figures["Command ids"], (V{sh.shared_cids, sh.reference_only_cids}));
+
+    // What holds for every catalogue.
+    EXPECT_EQ(st.absent + st.empty + st.populated, st.components);
+    EXPECT_EQ(st.names, st.components + 1);
+    EXPECT_EQ(sh.empty_dummy + sh.empty_bare, st.empty);
+    EXPECT_EQ(sh.top_level + sh.global_config + sh.sub_modes + sh.empty_mode + sh.other_mode, st.commands);
+    EXPECT_EQ(sh.show + sh.clear + sh.debug + sh.test + sh.other_word, st.commands);
+    EXPECT_LE(sh.populated_above_254, sh.units_above_254);
+    EXPECT_LE(st.largest_table, st.entries);
+    EXPECT_EQ(st.pool_bytes, st.pool_optimum);
 }

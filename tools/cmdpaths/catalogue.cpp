@@ -46,11 +46,35 @@ int32_t Component::command_count() const
     return commands;
 }
 
+// Whether every table ends within the library's walk limits (10000
+// descriptors, 100000 entries a table): when they do, a failed sizing can
+// only mean that the library had no memory for its sizing array.
+static bool tables_end_in_reach()
+{
+    std::size_t n = 0;
+    while (n < 10000 && comp_info_table_def[n].comp_num != 0)
+        ++n;
+    if (n == 10000)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const cmd_path_entry *table = comp_info_table_def[i].entries;
+        std::size_t k = 0;
+        while (table != nullptr && k < 100000 && table[k].entry_num != 0)
+            ++k;
+        if (k == 100000)
+            return false;
+    }
+    return true;
+}
+
 std::span<const comp_info_def> descriptors()
 {
     static const std::span<const comp_info_def> all = [] {
-        if (!cmd_paths_table_sizing())
+        if (!cmd_paths_table_sizing()) {
+            if (tables_end_in_reach())
+                throw LookupError{"out of memory: the library cannot size the catalogue"};
             throw LookupError{"the catalogue cannot be sized: a table has no end in reach"};
+        }
         std::size_t n = 0;
         while (comp_info_table_def[n].comp_num != 0)
             ++n;

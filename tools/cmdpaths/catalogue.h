@@ -33,7 +33,7 @@ struct Component {
 
 // The descriptors up to their terminator. The first call sizes the
 // catalogue and throws LookupError when a table has no end in reach, so
-// that no walk can run away.
+// that no walk can run away, or when the library had no memory to size it.
 std::span<const comp_info_def> descriptors();
 Component component(int32_t number); // 1 to descriptors().size()
 

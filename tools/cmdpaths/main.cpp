@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ std::string overview()
         text += std::string(sub.summary) + "\n";
     }
     text += "\nComponents are given by name or number, numbers in decimal or 0x hex.\n"
-            "'cmdpaths SUBCOMMAND --help' describes a subcommand.\n\n"
+            "'cmdpaths SUBCOMMAND --help' describes a subcommand; 'cmdpaths --version'\n"
+            "gives the version.\n\n"
             "Exit status: 0 success; 1 a failed lookup or check, or a negative\n"
             "answer; 2 bad arguments.\n";
     return text;
@@ -52,6 +54,8 @@ int run(std::span<char *const> argv)
     std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help")
         return write(stdout, overview()) ? 0 : 1;
+    if (name == "--version")
+        return write(stdout, "cmdpaths " CMDPATHS_VERSION "\n") ? 0 : 1;
     auto sub = std::ranges::find(subcommands(), name, &Subcommand::name);
     if (sub == subcommands().end())
         return fail("cmdpaths",
@@ -80,5 +84,12 @@ int run(std::span<char *const> argv)
 
 int main(int argc, char **argv)
 {
-    return run(std::span<char *const>(argv, static_cast<std::size_t>(argc)));
+    try {
+        return run(std::span<char *const>(argv, static_cast<std::size_t>(argc)));
+    } catch (const std::bad_alloc &) {
+        // Told without allocating; whatever was printed is no answer.
+        std::fflush(stdout);
+        std::fputs("cmdpaths: out of memory\n", stderr);
+        return 1;
+    }
 }

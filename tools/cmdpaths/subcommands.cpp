@@ -200,6 +200,12 @@ int run_show(const Arguments &args, std::string &out)
         show_json(component(number), mode.kinds, out);
         return 0;
     }
+    // The dump prints nothing when the library has no memory for its path
+    // buffer; a first path lookup tells that apart from an empty listing.
+    const comp_info_def &def = *component(number).def;
+    if (component(number).kind() == TableKind::populated && def.entries[0].cli_off != 0 &&
+        cmd_path_get_from_entry(number - 1, 0) == nullptr)
+        throw LookupError{"out of memory: no room for the library's path buffer"};
     cmd_path_show(number, mode.library_mode);
     // The dump ends "no table" without a newline; the terminal needs one.
     if (component(number).kind() != TableKind::populated)
@@ -223,6 +229,7 @@ int run_path(const Arguments &args, std::string &out)
 
     // cmd_path_get tells why a search failed; cmd_xmlpath_get gives any
     // kind and the key nibble's value, but only null on failure.
+    descriptors(); // a sizing failure named as such, not as a failed search
     const char *cli = cmd_path_get(cid, attr, nullptr);
     if (cli != nullptr && is_search_error(cli))
         throw LookupError{lookup_name(cid, attr) + ": " + cli};
@@ -230,6 +237,12 @@ int run_path(const Arguments &args, std::string &out)
     uint32_t key = 0;
     const char *path = cmd_xmlpath_get(cid, attr, &key, xml_kinds[static_cast<int>(kind)]);
     bool exact = cmd_exact_path_found != 0;
+    // Null for an entry that has the path: the library had no memory for
+    // its path buffer.
+    if (path == nullptr && cli == nullptr && attr_component(attr) != -1)
+        if (const cmd_path_entry *e = cmd_find_attr(attr_component(attr) - 1, cid, attr, nullptr);
+            e != nullptr && e->cli_off != 0)
+            throw LookupError{"out of memory: no room for the library's path buffer"};
     if (path == nullptr)
         throw LookupError{lookup_name(cid, attr) + ": no " + std::string(check::short_kind_name(kind)) +
                           " path"};
@@ -279,6 +292,7 @@ int run_enum(const Arguments &args, std::string &out)
         throw UsageError{"missing VALUE"};
     int32_t value = check ? parse_signed(*check, "--check") : parse_signed(args.positionals[2], "VALUE");
     apply_comp_option(args, attr);
+    descriptors(); // a sizing failure named as such, not as a failed search
     std::string what = lookup_name(cid, attr);
 
     if (!check) {

@@ -70,6 +70,13 @@ constexpr PathKind ro_path = path_kind_at(offsetof(cmd_path_entry, ro_off));
 static_assert(cli_path.parent_pos == offsetof(cmd_path_entry, cli_parent));
 static_assert(ro_path.parent_pos == offsetof(cmd_path_entry, ro_parent));
 
+// Every search writes this exported flag; concurrent searches store it
+// atomically (a plain store on the targets), so that they do not race.
+static_assert(std::atomic_ref<int32_t>::is_always_lock_free);
+void set_exact_path_found(int32_t v) {
+    std::atomic_ref<int32_t>(cmd_exact_path_found).store(v, std::memory_order_relaxed);
+}
+
 // The sizing: written once under sizing_lock, published through `sized`.
 // A catalogue without descriptors is sized with cmd_max_comp_idx -1 and no
 // array, so it needs a flag of its own rather than the -1 marker.
@@ -78,8 +85,10 @@ int32_t *cmd_max_entry_idx = nullptr;
 std::atomic<bool> sized{false};
 constinit std::mutex sizing_lock;
 
-// The shared path buffer, allocated on first use and kept.
-char *cmd_path_buf = nullptr;
+// The shared path buffer, allocated on first use and kept. Concurrent first
+// callers may each allocate; one block is published, the others released.
+constinit std::atomic<char *> cmd_path_buf{nullptr};
+static_assert(std::atomic<char *>::is_always_lock_free);
 
 // Text of the last enumeration value without a name.
 char cmd_enum_text_buf[50];
@@ -101,9 +110,18 @@ int32_t entry_position(const cmd_path_entry &e) {
     return e.entry_num < 0 ? int32_t(-int64_t(e.entry_num) - 1) : e.entry_num - 1;
 }
 
+// The shared path buffer, or null when there is no memory for it (the next
+// call tries again).
 char *shared_path_buf() {
-    if (!cmd_path_buf) cmd_path_buf = static_cast<char *>(std::malloc(CMD_PATH_BUF_SIZE));
-    return cmd_path_buf;
+    char *buf = cmd_path_buf.load(std::memory_order_acquire);
+    if (buf) return buf;
+    char *mine = static_cast<char *>(std::malloc(CMD_PATH_BUF_SIZE));
+    if (!mine) return nullptr;
+    if (cmd_path_buf.compare_exchange_strong(buf, mine, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+        return mine;
+    std::free(mine); // another thread published its block first
+    return buf;
 }
 
 char *complete_in(const comp_info_def &comp, int32_t entry_idx, const PathKind &kind, char *lo,
@@ -245,11 +263,11 @@ find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int
     }
     for (uint32_t p = first; p != CMD_INDEX_NONE; p = link[p]) {
         if (table[p].cid == cid) {
-            cmd_exact_path_found = 1;
+            set_exact_path_found(1);
             return &table[p];
         }
     }
-    if (comp_idx == shared_comp_idx) cmd_exact_path_found = 1;
+    if (comp_idx == shared_comp_idx) set_exact_path_found(1);
     return &table[first];
 }
 
@@ -258,13 +276,13 @@ find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int
                                    uint32_t key) {
     for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
         if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) {
-            cmd_exact_path_found = 1;
+            set_exact_path_found(1);
             return &table[k];
         }
     }
     for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
         if ((table[k].attr & match_key_mask) == key) {
-            if (comp_idx == shared_comp_idx) cmd_exact_path_found = 1;
+            if (comp_idx == shared_comp_idx) set_exact_path_found(1);
             return &table[k];
         }
     }
@@ -297,7 +315,7 @@ int32_t name_position(const char *name) {
                                                                uint32_t attr, const char **err) {
     const uint32_t key = attr & match_key_mask;
     if (err) *err = path_not_found;
-    cmd_exact_path_found = 0;
+    set_exact_path_found(0);
 
     const cmd_path_entry *table = nullptr;
     if (in_bounds(comp_idx, 0) || cmd_paths_check_bounds(comp_idx, 0, err))

@@ -5,13 +5,16 @@
  * into per-command records, translates component names and numbers, and
  * dumps a component's table.
  *
- * Threads. No function takes a lock, and three process-wide objects are
+ * Threads. No function takes a lock, and two process-wide objects are
  * written without synchronisation:
  * - the shared path buffer, written by every call marked "Writes the shared
  *   path buffer": each such call overwrites the path that an earlier one
  *   returned, so a caller copies a path before its next such call;
- * - the enumeration text, written by cmd_enum_get;
- * - cmd_exact_path_found, written by every call that searches an entry.
+ * - the enumeration text, written by cmd_enum_get.
+ * cmd_exact_path_found is stored by every call that searches an entry; the
+ * store is atomic, so searches may run at the same time, but the flag tells
+ * of the last search of any thread: a caller that reads it serialises its
+ * searches with the others.
  * Calls marked "Any thread" read only constant data and state that is set
  * once, safely: they may run at the same time as any call. Every other call
  * must not run at the same time as another call that writes or reads the
@@ -116,9 +119,8 @@ CMD_PATHS_API int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx
 /* Finds the entry of `attr` (low 24 bits) in component `comp_idx`, preferring
  * one of command `cid`. Returns a pointer into the constant entry table, or
  * null with "path-not-found" or "component does not support xml" in *err
- * (when err is not null). Sets cmd_exact_path_found.
- * Writes cmd_exact_path_found: a caller that reads the flag serialises its
- * searches with every other call that searches. `err` or null. */
+ * (when err is not null). Sets cmd_exact_path_found (see Threads above).
+ * Any thread. `err` or null. */
 CMD_PATHS_API const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
                                                   const char **err);
 
@@ -187,8 +189,8 @@ CMD_PATHS_API const char *cmd_enum_get(int32_t cid, uint32_t attr, int32_t value
 
 /* Returns 0 when `value` equals an item of the list of (cid, attr), -1 when
  * it does not or the lookup fails.
- * Writes cmd_exact_path_found; reads neither the path buffer nor the
- * enumeration text. */
+ * Any thread: sets cmd_exact_path_found, and reads neither the path buffer
+ * nor the enumeration text. */
 CMD_PATHS_API int32_t cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value);
 
 /* ---- Structured-record collection --------------------------------------- */

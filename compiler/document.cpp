@@ -1,0 +1,236 @@
+#include "document.h"
+
+#include <yaml-cpp/anchor.h>
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/exceptions.h>
+#include <yaml-cpp/mark.h>
+#include <yaml-cpp/parser.h>
+
+#include <cstdio>
+#include <istream>
+#include <streambuf>
+
+namespace cmdpaths_gen {
+namespace {
+
+// An input stream over the text in place.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(std::string_view text)
+    {
+        char *p = const_cast<char *>(text.data()); // only ever read
+        setg(p, p, p + text.size());
+    }
+};
+
+struct Stop {
+    ReadError error;
+};
+
+// Builds the tree of the first document from the parser's events. Every
+// node weighs 1 plus the bytes of its text; a collection weighs 1 plus its
+// items. An alias adds the weight of the node it names, and the weight that
+// aliases add together is capped.
+class Builder : public YAML::EventHandler {
+public:
+    Builder(Document &doc, std::string_view text)
+        : doc_(doc), text_(text), allowed_(text.size() + alias_allowance)
+    {
+    }
+
+    void OnDocumentStart(const YAML::Mark &) override { ++doc_.documents; }
+    void OnDocumentEnd() override {}
+
+    void OnNull(const YAML::Mark &mark, YAML::anchor_t anchor) override
+    {
+        // The parser takes a ',' outside brackets for an empty document and
+        // never moves past it.
+        if (mark.pos >= 0 && static_cast<std::size_t>(mark.pos) < text_.size() && text_[mark.pos] == ',')
+            stop(mark, "YAML syntax: a ',' outside a list or mapping in brackets");
+        if (building(mark))
+            leaf(make(Node::Type::null, mark), 1, anchor);
+    }
+
+    void OnScalar(const YAML::Mark &mark, const std::string &tag, YAML::anchor_t anchor,
+                  const std::string &value) override
+    {
+        if (!building(mark))
+            return;
+        Node *n = make(Node::Type::scalar, mark);
+        n->plain = tag == "?";
+        n->scalar = value;
+        leaf(n, 1 + value.size(), anchor);
+    }
+
+    void OnAlias(const YAML::Mark &mark, YAML::anchor_t anchor) override
+    {
+        if (!building(mark))
+            return;
+        if (anchor >= anchors_.size() || !anchors_[anchor].node)
+            stop(mark, "an alias names no anchor");
+        const Anchored &a = anchors_[anchor];
+        if (a.weight == 0)
+            stop(mark, "an alias inside the node that its anchor names would repeat that node without end");
+        added_ += a.weight;
+        if (added_ > allowed_)
+            stop(mark, "the aliases up to here repeat " + std::to_string(added_) +
+                           " nodes and text bytes; aliases may add at most " + std::to_string(allowed_) +
+                           " to this file (its size plus " + std::to_string(alias_allowance) + ")");
+        attach(a.node, a.weight);
+    }
+
+    void OnSequenceStart(const YAML::Mark &mark, const std::string &, YAML::anchor_t anchor,
+                         YAML::EmitterStyle::value) override
+    {
+        open(Node::Type::sequence, mark, anchor);
+    }
+    void OnSequenceEnd() override { close(); }
+
+    void OnMapStart(const YAML::Mark &mark, const std::string &, YAML::anchor_t anchor,
+                    YAML::EmitterStyle::value) override
+    {
+        open(Node::Type::map, mark, anchor);
+    }
+    void OnMapEnd() override { close(); }
+
+private:
+    struct Anchored {
+        const Node *node = nullptr;
+        std::size_t weight = 0; // 0 while the node is still open
+    };
+    struct Open {
+        Node *node;
+        std::size_t weight;
+        YAML::anchor_t anchor;
+    };
+
+    // Only the first document becomes a tree; of the second, its place.
+    bool building(const YAML::Mark &mark)
+    {
+        if (doc_.documents == 2 && doc_.second_line == 0) {
+            doc_.second_line = mark.line + 1;
+            doc_.second_column = mark.column + 1;
+        }
+        return doc_.documents == 1;
+    }
+
+    [[noreturn]] static void stop(const YAML::Mark &mark, std::string text)
+    {
+        throw Stop{{mark.line + 1, mark.column + 1, std::move(text)}};
+    }
+
+    Node *make(Node::Type type, const YAML::Mark &mark)
+    {
+        Node &n = doc_.nodes.emplace_back();
+        n.type = type;
+        n.line = mark.line + 1;
+        n.column = mark.column + 1;
+        return &n;
+    }
+
+    void remember(YAML::anchor_t anchor, const Node *n, std::size_t weight)
+    {
+        if (anchor == YAML::NullAnchor)
+            return;
+        if (anchor >= anchors_.size())
+            anchors_.resize(anchor + 1);
+        anchors_[anchor] = {n, weight};
+    }
+
+    void attach(const Node *n, std::size_t weight)
+    {
+        if (!open_.empty()) {
+            open_.back().node->items.push_back(n);
+            open_.back().weight += weight;
+        }
+    }
+
+    void leaf(Node *n, std::size_t weight, YAML::anchor_t anchor)
+    {
+        remember(anchor, n, weight);
+        attach(n, weight);
+    }
+
+    void open(Node::Type type, const YAML::Mark &mark, YAML::anchor_t anchor)
+    {
+        if (!building(mark))
+            return;
+        if (open_.size() == static_cast<std::size_t>(max_depth))
+            stop(mark, "the definitions nest deeper than " + std::to_string(max_depth) +
+                           " levels here; they need six");
+        Node *n = make(type, mark);
+        remember(anchor, n, 0);
+        open_.push_back({n, 1, anchor});
+    }
+
+    void close()
+    {
+        if (open_.empty()) // a collection of a later document
+            return;
+        const Open o = open_.back();
+        open_.pop_back();
+        remember(o.anchor, o.node, o.weight);
+        attach(o.node, o.weight);
+    }
+
+    Document &doc_;
+    const std::string_view text_;
+    const std::size_t allowed_;
+    std::size_t added_ = 0;
+    std::vector<Open> open_;
+    std::vector<Anchored> anchors_;
+};
+
+} // namespace
+
+const Node *Node::find(std::string_view key) const
+{
+    if (type != Type::map)
+        return nullptr;
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2)
+        if (items[i]->is_scalar() && items[i]->scalar == key)
+            return items[i + 1];
+    return nullptr;
+}
+
+bool read_document(std::string_view text, Document &doc, ReadError &error)
+{
+    ViewBuffer buffer(text);
+    std::istream in(&buffer);
+    Builder builder(doc, text);
+    try {
+        // Two documents tell all that matters; and the parser can be made
+        // to report empty documents without end.
+        YAML::Parser parser(in);
+        while (doc.documents < 2 && parser.HandleNextDocument(builder)) {
+        }
+    } catch (const Stop &s) {
+        error = s.error;
+        return false;
+    } catch (const YAML::Exception &e) {
+        error = {e.mark.line + 1, e.mark.column + 1, "YAML syntax: " + printable(e.msg)};
+        return false;
+    }
+    if (doc.documents > 0 && doc.nodes.empty()) // a document without a node counts as empty
+        doc.nodes.emplace_back();
+    return true;
+}
+
+std::string printable(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f) {
+            s += ch;
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            s += esc;
+        }
+    }
+    return s;
+}
+
+} // namespace cmdpaths_gen

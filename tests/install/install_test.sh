@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# install_test.sh BUILD_DIR SOURCE_DIR SCRATCH CC CXX VERSION
+# Installs BUILD_DIR into SCRATCH/prefix, then builds and runs what a user of
+# the installed copy builds: examples/own_catalogue and examples/host through
+# the CMake package, examples/host through pkg-config, and the installed tools.
+set -euo pipefail
+build=$1 src=$2 scratch=$3 cc=$4 cxx=$5 version=$6
+rm -rf "$scratch"
+mkdir -p "$scratch"
+prefix=$scratch/prefix
+fail() { echo "FAILED: $*"; exit 1; }
+quiet() { "$@" >"$scratch/step.log" 2>&1 || { cat "$scratch/step.log"; fail "$*"; }; }
+
+quiet cmake --install "$build" --prefix "$prefix"
+lib=$(find "$prefix" -name "libcmdpaths.so.$version" -type f)
+[ -n "$lib" ] || fail "no libcmdpaths.so.$version installed"
+libdir=$(dirname "$lib")
+soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = "libcmdpaths.so.${version%%.*}" ] || fail "SONAME is '$soname'"
+[ "$(readlink "$libdir/libcmdpaths.so")" = "$soname" ] || fail "libcmdpaths.so does not link to $soname"
+[ -f "$prefix/include/cmdpaths/cmd_paths.h" ] || fail "no include/cmdpaths/cmd_paths.h"
+
+# The example: a library of its own two-unit catalogue, and its host.
+quiet cmake -S "$src/examples/own_catalogue" -B "$scratch/example" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
+quiet cmake --build "$scratch/example"
+expected="psu_monitor is component 3
+fan speed: /configure/fan@/speed/speed
+speed 2: high
+psu watts: /__readonly__/TABLE_psu/ROW_psu/watts"
+out=$("$scratch/example/fan_host")
+[ "$out" = "$expected" ] || fail "fan_host printed:
+$out"
+# Only the interface is exported from the example's library, as from libcmdpaths.
+extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so" | awk '{print $3}' \
+        | grep -v -e '^cmd_' -e '^comp_info_table_def$' -e '^component_idx_2_name$' \
+                  -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' || true)
+[ -z "$extra" ] || fail "libfan_paths.so exports $extra"
+
+# The list of sources follows registry.yaml: a unit added to a built copy
+# is built on the next build, and a row the build cannot read stops it with
+# a message naming the registry.
+cp -r "$src/examples/own_catalogue" "$scratch/grown"
+quiet cmake -S "$scratch/grown" -B "$scratch/grown/build" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
+quiet cmake --build "$scratch/grown/build"
+echo "  - [4, led_panel, unit]" >>"$scratch/grown/catalogue/registry.yaml"
+sed 's/unit: fan_tray/unit: led_panel/' "$src/examples/own_catalogue/catalogue/fan_tray.yaml" \
+    >"$scratch/grown/catalogue/led_panel.yaml"
+quiet cmake --build "$scratch/grown/build"
+nm -D --defined-only "$scratch/grown/build/libfan_paths.so" | grep -q ' led_panel_command_info_table$' ||
+  fail "the unit added to registry.yaml is not in the rebuilt library"
+sed -i 's/^  - \[4, led_panel, unit\]$/  - - 4\n    - led_panel\n    - unit/' "$scratch/grown/catalogue/registry.yaml"
+if cmake --build "$scratch/grown/build" >"$scratch/step.log" 2>&1; then
+  fail "a registry row in block form went unnoticed"
+fi
+grep -qF "grown/catalogue/registry.yaml: error: the build reads each component row as \`- [number, name, kind]\` on a line of its own" "$scratch/step.log" ||
+  { cat "$scratch/step.log"; fail "no message for the registry row in block form"; }
+
+# examples/host against the bundled catalogue: through the CMake package's
+# cmdpaths::cmdpaths, and through pkg-config.
+quiet cmake -S "$src/examples/host" -B "$scratch/host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc"
+quiet cmake --build "$scratch/host"
+flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs cmdpaths) || fail "pkg-config cmdpaths"
+quiet "$cc" -std=c11 -Wall -Werror "$src/examples/host/host.c" -o "$scratch/host/pkg-config-host" $flags
+for host in "$scratch/host/host" "$scratch/host/pkg-config-host"; do
+  out=$(LD_LIBRARY_PATH="$libdir" "$host") || fail "$host: $out"
+  [[ $out =~ ^([0-9]+)\ of\ ([0-9]+)\ components\ named$ ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
+    fail "$host printed: $out"
+done
+
+# The installed tools, which find the library beside them.
+[ "$("$prefix/bin/cmdpaths" --version)" = "cmdpaths $version" ] || fail "cmdpaths --version"
+[ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
+quiet "$prefix/bin/cmdpaths" check
+# diff runs cmdpaths-read from beside itself.
+quiet "$prefix/bin/cmdpaths" diff "$lib" "$lib"
+for page in man1/cmdpaths.1 man1/cmdpaths-gen.1 man5/cmdpaths-definitions.5; do
+  f=$prefix/share/man/$page
+  [ -s "$f" ] || fail "no man page $page"
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$f" 2>&1 >/dev/null || true)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+echo "installed, example and pkg-config host built and run"

@@ -1,0 +1,109 @@
+// 16 threads call the read-only lookups at once, from the start of a process
+// in which no lookup has happened yet: sizing, bounds, search, names,
+// enumeration membership, and the dump in a mode that lists nothing, which
+// only allocates the shared path buffer. Each round is a fresh process, so
+// that the first-use sizing and allocation race every time.
+#include "cmd_paths.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <latch>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr int thread_count = 16;
+constexpr int iterations = 20;
+constexpr int rounds = 8;
+// A dump mode outside 0 to 4 walks the table and prints nothing.
+constexpr int32_t silent_mode = 99;
+
+std::atomic<int> failures{0};
+
+void fail(const char *what, int32_t a, int32_t b) {
+    failures.fetch_add(1);
+    std::fprintf(stderr, "lookups_race: %s (%d, %d)\n", what, a, b);
+}
+
+// One pass over the catalogue; the descriptors and tables are read in place,
+// as a host reads them.
+void pass() {
+    if (cmd_paths_table_sizing() != 1) fail("sizing failed", 0, 0);
+    for (int32_t idx = 0; comp_info_table_def[idx].comp_num != 0; ++idx) {
+        const comp_info_def &comp = comp_info_table_def[idx];
+        const int32_t number = idx + 1;
+        if (number < last_component_idx) {
+            int32_t found = -1;
+            if (!find_comp_index_from_name(component_idx_2_name[number], 0, &found) ||
+                found != number)
+                fail("name lookup", number, found);
+            char name[32];
+            if (!find_comp_name_from_index(number, name, sizeof name) ||
+                std::strncmp(name, component_idx_2_name[number], sizeof name) != 0)
+                fail("number lookup", number, 0);
+        }
+        // An empty table fails entry 0 with a line on standard output:
+        // only absent and populated ones are checked.
+        const bool empty = comp.entries && comp.entries[0].entry_num == 0;
+        if (!empty && cmd_paths_check_bounds(idx, 0, nullptr) != 1) fail("bounds", idx, 0);
+        if (!comp.entries || empty) continue;
+        cmd_path_show(number, silent_mode);
+        int32_t k = 0;
+        for (; comp.entries[k].entry_num != 0; ++k) {
+            const cmd_path_entry &e = comp.entries[k];
+            if (!cmd_paths_check_bounds(idx, k, nullptr)) fail("bounds", idx, k);
+            const cmd_path_entry *hit = cmd_find_attr(idx, e.cid, e.attr, nullptr);
+            if (!hit || ((hit->attr ^ e.attr) & 0xFFFFFF) != 0) fail("search", idx, k);
+            if (e.enum_idx != 0 && ((e.attr >> 16) & 0xFF) != 0xFF) {
+                const cmd_enum_item *items = comp.enum_table + e.enum_idx;
+                const int32_t r = cmd_enum_map_get(e.cid, e.attr, items[0].value);
+                if (r != 0 && r != -1) fail("enum membership", idx, k);
+            }
+        }
+        if (k > 0 && cmd_paths_check_bounds(idx, k - 1, nullptr) != 1) fail("last entry", idx, k);
+    }
+}
+
+int race() {
+    std::latch start(thread_count);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int i = 0; i < iterations; ++i) pass();
+        });
+    for (std::thread &t : threads) t.join();
+    return failures.load() == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--round") == 0) return race();
+    // The parent makes no lookup: every round starts in a new process.
+    for (int r = 0; r < rounds; ++r) {
+        char round[] = "--round";
+        char *child_argv[] = {argv[0], round, nullptr};
+        pid_t pid;
+        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, child_argv, environ) != 0) {
+            std::perror("lookups_race: posix_spawn");
+            return 1;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "lookups_race: round %d failed (status 0x%x)\n", r, status);
+            return 1;
+        }
+    }
+    std::printf("%d rounds of %d threads x %d passes: no fault\n", rounds, thread_count, iterations);
+    return 0;
+}
