@@ -137,6 +137,7 @@ def main():
         lines = ["unit: %s" % name, "commands:"]
         number = 0
         cid = 0
+        prev = None  # (cid, foreign) of the entry before
         for copy in range(args.scale):
             dup_done = False
             for c, size in enumerate(per_unit[u]):
@@ -154,13 +155,19 @@ def main():
                     number += 1
                     attr = number
                     # The id of the entry before: of the same command in 8
-                    # units, of the command before in the other 6.
+                    # units, of the command before in the other 6. Under
+                    # one command id the earlier entry shadows it.
+                    shadowed = False
                     if u in dup_units and not dup_done and c > 0 and \
                             (k == 1 if dup_units.index(u) < 8 else k == 0):
                         attr, dup_done = number - 1, True
+                        shadowed = prev == (cid, e in foreign)
+                    prev = (cid, e in foreign)
                     key = "foreign" if e in foreign else "attr"
                     typ = 1 + k % 7
                     item = ["%s: %d" % (key, attr), "type: %d" % typ]
+                    if shadowed:
+                        item.append("allow: [unreachable]")
                     flags = []
                     if e in ro:
                         field = "f%d" % k

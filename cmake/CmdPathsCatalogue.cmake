@@ -47,7 +47,8 @@ endfunction()
 
 # The generated file names, registry.cpp first, from the rows of the
 # registry written as `- [number, name, kind]`: every kind but absent gets
-# a source. Rows in another form are missed here and reported by the build.
+# a source, and lookup-index.cpp comes last. Rows in another form are
+# missed here and reported by the build.
 function(_cmdpaths_registry_outputs registry out)
   file(READ ${registry} text)
   # One list element a line; brackets and semicolons would confuse lists.
@@ -61,6 +62,7 @@ function(_cmdpaths_registry_outputs registry out)
       endif()
     endif()
   endforeach()
+  list(APPEND names lookup-index.cpp)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 

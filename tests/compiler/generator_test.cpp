@@ -1087,7 +1087,7 @@ TEST(Inputs, ListOutputsReadsNoUnitFile)
     s.write("registry.yaml", one_unit);
     fs::create_symlink("aa.yaml", s.root() / "cat" / "aa.yaml");
     const Outcome r = s.run({"--list-outputs", "cat"});
-    EXPECT_EQ(r.out, "registry.cpp\naa.cpp\n");
+    EXPECT_EQ(r.out, "registry.cpp\naa.cpp\nlookup-index.cpp\n");
     EXPECT_EQ(r.status, 0);
 }
 

@@ -38,6 +38,8 @@ def a(attr, typ=1, foreign=False, extra=""):
 
 
 ENUM = ", enum: {0: off, 1: on}"
+# An entry whose match key an earlier entry of its command id holds.
+SHADOWED = ", allow: [unreachable]"
 MARK_KEY = ", flags: [mark, key]"
 
 
@@ -56,16 +58,16 @@ def main():
 
     units = {
         "ab": [
-            (2, [a(1), a(2, 2, extra=MARK_KEY), a(1, 3), a(3, foreign=True)]),
+            (2, [a(1), a(2, 2, extra=MARK_KEY), a(1, 3, extra=SHADOWED), a(3, foreign=True)]),
             (4, [a(1, 4), a(5, extra=ENUM), a(2, extra=MARK_KEY)]),
-            (4, [a(6), a(1, extra=MARK_KEY)]),
+            (4, [a(6), a(1, extra=MARK_KEY + SHADOWED)]),
             (6, [a(7, extra=ENUM), a(8, foreign=True), a(5, 9, extra=MARK_KEY)]),
         ],
-        "abcd": [(0, [a(1)]), (0, [a(2)]), (0, [a(1, 2)]), (0, [a(3, extra=ENUM)]),
+        "abcd": [(0, [a(1)]), (0, [a(2)]), (0, [a(1, 2, extra=SHADOWED)]), (0, [a(3, extra=ENUM)]),
                  (102, [a(2)]), (100, [a(4)]), (3, [a(1, 5)])],
-        "edge_254": [(2, [a(1), a(2, foreign=True), a(1)]), (4, [a(3, extra=ENUM), a(2)])],
+        "edge_254": [(2, [a(1), a(2, foreign=True), a(1, extra=SHADOWED)]), (4, [a(3, extra=ENUM), a(2)])],
         "high_255": [(2, [a(1), a(2, extra=MARK_KEY), a(3, foreign=True)]), (4, [a(1), a(4, extra=ENUM)])],
-        "high_256": [(2, [a(4), a(1)]), (6, [a(2), a(2, extra=MARK_KEY), a(5)])],
+        "high_256": [(2, [a(4), a(1)]), (6, [a(2), a(2, extra=MARK_KEY + SHADOWED), a(5)])],
     }
     # The long table: commands of 100 entries, entry k with attribute
     # 16 + k except for the keys that test the search's reach.
