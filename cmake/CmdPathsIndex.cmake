@@ -21,6 +21,7 @@ endfunction()
 # cmdpaths_shipped_shape(TARGET SCALE k)
 # The catalogue that bench/shipped_shape.py writes with --scale k, written
 # into the build tree at configure time and compiled like the shipped one.
+# The target's property CMDPATHS_DEFINITIONS names the definitions folder.
 function(cmdpaths_shipped_shape target)
   cmake_parse_arguments(ARG "" "SCALE" "" ${ARGN})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -34,4 +35,5 @@ function(cmdpaths_shipped_shape target)
   endif()
   include(${PROJECT_SOURCE_DIR}/cmake/CmdPathsCatalogue.cmake)
   cmdpaths_catalogue(${target} FATAL_WARNINGS DEFINITIONS ${dir}/definitions OUTPUT ${dir}/generated)
+  set_target_properties(${target} PROPERTIES CMDPATHS_DEFINITIONS ${dir}/definitions)
 endfunction()

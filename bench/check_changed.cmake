@@ -1,0 +1,18 @@
+# The diff benchmark's changed library holds the edits edit_catalogue.py
+# claims, each seen by `cmdpaths diff`: 12 renamed enumeration values, 16
+# changed cli paths, 10 removed entries, and a breaking exit status.
+#   cmake -DTOOL=cmdpaths -DSAME=lib -DCHANGED=lib -P check_changed.cmake
+execute_process(COMMAND ${TOOL} diff ${SAME} ${CHANGED} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "cmdpaths diff exited with ${rc}, expected 1:\n${out}")
+endif()
+foreach(pair enum-value-renamed:12 cli-path:16 attribute-removed:10)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 kind)
+  list(GET pair 1 expected)
+  string(REGEX MATCHALL " ${kind} " found "${out}")
+  list(LENGTH found count)
+  if(NOT count EQUAL expected)
+    message(FATAL_ERROR "${count} changes of kind ${kind}, expected ${expected}:\n${out}")
+  endif()
+endforeach()
