@@ -94,6 +94,20 @@ def command_sizes(rng, units):
     return per_unit
 
 
+def write_if_changed(path, lines):
+    """Writes the lines to path unless it holds them already, so that a
+    configure that writes the same catalogue leaves the build nothing to do."""
+    text = "\n".join(lines) + "\n"
+    try:
+        with open(path) as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w") as f:
+        f.write(text)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--scale", type=int, default=1, help="repeat every table K times")
@@ -126,11 +140,10 @@ def main():
     dup_units = rng.sample([u for u in units if len(per_unit[u]) > 3 and u != SHARED], 14)
 
     os.makedirs(args.out_dir, exist_ok=True)
-    with open(os.path.join(args.out_dir, "registry.yaml"), "w") as f:
-        f.write("# A catalogue of the shipped shape, written by bench/shipped_shape.py.\n")
-        f.write("placeholder: zero\ncomponents:\n")
-        for n in range(1, COMPONENTS + 1):
-            f.write("  - [%d, %s, %s]\n" % (n, names[n - 1], kinds[n]))
+    registry = ["# A catalogue of the shipped shape, written by bench/shipped_shape.py.",
+                "placeholder: zero", "components:"]
+    registry += ["  - [%d, %s, %s]" % (n, names[n - 1], kinds[n]) for n in range(1, COMPONENTS + 1)]
+    write_if_changed(os.path.join(args.out_dir, "registry.yaml"), registry)
 
     for u in units:
         name = names[u - 1]
@@ -201,8 +214,7 @@ def main():
                     if e in enums:
                         item.append("enum: {0: down, 1: init, 2: up, 3: admin-down}")
                     lines.append("      - {%s}" % ", ".join(item))
-        with open(os.path.join(args.out_dir, name + ".yaml"), "w") as f:
-            f.write("\n".join(lines) + "\n")
+        write_if_changed(os.path.join(args.out_dir, name + ".yaml"), lines)
 
 
 if __name__ == "__main__":
