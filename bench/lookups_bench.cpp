@@ -3,6 +3,7 @@
 // table, and misses), path assembly, the entry search, enumeration names
 // and structured-record collection.
 #include "bench_catalogue.h"
+#include "command_list.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,15 +104,6 @@ void BM_EnumGet(benchmark::State &state) {
 }
 BENCHMARK(BM_EnumGet)->ArgName("value")->Arg(3)->Arg(99);
 
-void release(std::vector<cmd_sr_cmd> &list) {
-    for (cmd_sr_cmd &rec : list) {
-        if (rec.head_attr == 0) continue;
-        for (int k = 0; k < CMD_SR_MAX_ATTRS; ++k) std::free(rec.attrs[k].path);
-        std::free(rec.attrs);
-        rec = {};
-    }
-}
-
 // A value for the last field of the deepest command, whose record exists.
 void BM_SrAddAttrExisting(benchmark::State &state) {
     std::vector<cmd_sr_cmd> list(CMD_SR_MAX_COMMANDS);
@@ -121,7 +113,7 @@ void BM_SrAddAttrExisting(benchmark::State &state) {
     uint32_t value = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(cmd_sr_add_attr(list.data(), e.attr, ++value, nullptr, &out));
-    release(list);
+    cmdpaths_test::release_command_list(list);
 }
 BENCHMARK(BM_SrAddAttrExisting);
 
@@ -137,7 +129,7 @@ void BM_SrAddAttrNew(benchmark::State &state) {
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         state.counters["slots"] = list[0].attr_count;
-        release(list);
+        cmdpaths_test::release_command_list(list);
     }
 }
 BENCHMARK(BM_SrAddAttrNew)->UseManualTime();

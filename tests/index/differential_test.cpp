@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lookup_library.h"
+#include "command_list.h"
 #include "test_support.h"
 
 namespace {
@@ -167,15 +168,6 @@ void getters(const LookupLibrary &lib, Recorder &r) {
     *lib.comp_index = 0;
 }
 
-void release(std::vector<cmd_sr_cmd> &list) {
-    for (cmd_sr_cmd &rec : list) {
-        if (rec.head_attr == 0) continue;
-        for (int k = 0; k < CMD_SR_MAX_ATTRS; ++k) std::free(rec.attrs[k].path);
-        std::free(rec.attrs);
-        rec = {};
-    }
-}
-
 // Every visited entry's value into one command list per unit, then the
 // list written out whole.
 void records(const LookupLibrary &lib, Recorder &r) {
@@ -207,7 +199,7 @@ void records(const LookupLibrary &lib, Recorder &r) {
             }
             r.line(s);
         }
-        release(list);
+        cmdpaths_test::release_command_list(list);
     }
     *lib.comp_index = 0;
 }

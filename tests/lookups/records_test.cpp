@@ -3,6 +3,7 @@
 // owner.
 #include "cmd_paths.h"
 #include "test_support.h"
+#include "command_list.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +53,6 @@ std::vector<std::string> counters_paths() {
             "/@/show/interface/counters/__readonly__/TABLE_counters/rx_bytes"};
 }
 
-// Releases a list as its owner does: for every record in use each non-null
-// path, then the slot array; then the records are cleared.
-void release(cmd_sr_cmd *list) {
-    for (int i = 0; i < CMD_SR_MAX_COMMANDS; ++i) {
-        if (list[i].head_attr == 0) continue;
-        for (int k = 0; k < CMD_SR_MAX_ATTRS; ++k) std::free(list[i].attrs[k].path);
-        std::free(list[i].attrs);
-    }
-    std::memset(list, 0, CMD_SR_MAX_COMMANDS * sizeof(cmd_sr_cmd));
-}
-
 // What one call returned, and the out word it left.
 struct Added {
     int32_t result;
@@ -88,7 +78,7 @@ protected:
     void TearDown() override {
         cmdpaths_test::fail_allocations(0);
         cmd_comp_index = 0;
-        release(list.data());
+        cmdpaths_test::release_command_list(list);
     }
 
     Added add(uint32_t attr, uint32_t value, const uint32_t *user_data = nullptr) {
@@ -434,7 +424,7 @@ TEST(RecordsDeathTest, NoPathBufferRefusesTheValue) {
                                  std::memcmp(&list[0], &zero, sizeof zero) == 0;
             const bool retried = cmd_sr_add_attr(list.data(), counters_module, 7, nullptr, &out) == 0 &&
                                  out == 2 && list[0].attr_count > 0 && list[0].attrs[2].value == 7;
-            release(list.data());
+            cmdpaths_test::release_command_list(list);
             std::_Exit(refused && retried ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
@@ -460,7 +450,7 @@ TEST_F(Records, ReleasedListLosesNoBlock) {
     EXPECT_EQ(add(brief_state, 8).result, -1);
     cmdpaths_test::fail_allocations(0);
 
-    release(list.data());
+    cmdpaths_test::release_command_list(list);
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif

@@ -8,6 +8,7 @@
 // its own failed. With memory back the same calls, into a new list, give
 // the complete results, and no block is lost once the lists are released.
 #include "cmd_paths.h"
+#include "command_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -57,15 +58,6 @@ std::vector<std::string> records_text(const std::vector<cmd_sr_cmd> &list) {
         texts.push_back(s + "}");
     }
     return texts;
-}
-
-void release(std::vector<cmd_sr_cmd> &list) {
-    for (cmd_sr_cmd &r : list) {
-        if (r.head_attr == 0) continue;
-        for (int k = 0; k < CMD_SR_MAX_ATTRS; ++k) std::free(r.attrs[k].path);
-        std::free(r.attrs);
-    }
-    list.assign(CMD_SR_MAX_COMMANDS, cmd_sr_cmd{});
 }
 
 constexpr char no_end[] = "cmd_path_get: tables have no end\n";
@@ -260,7 +252,7 @@ TEST(MemoryExhaustion, EveryAllocationFailingInTurn) {
         for (const Outcome &o : run(steps, list))
             write_all(fd, o.result + field_end + o.stored + field_end + o.printed + field_end +
                               o.list + separator);
-        release(list);
+        cmdpaths_test::release_command_list(list);
         return 0;
     });
     ASSERT_EQ(ref_status, 0);
@@ -304,8 +296,8 @@ TEST(MemoryExhaustion, EveryAllocationFailingInTurn) {
             for (size_t i = 0; i < steps.size(); ++i)
                 if (second[i].text() != ref[i].text())
                     bad += "with memory back, " + steps[i].name + ": gave " + second[i].text() + "\n";
-            release(list);
-            release(again);
+            cmdpaths_test::release_command_list(list);
+            cmdpaths_test::release_command_list(again);
 #if defined(__SANITIZE_ADDRESS__)
             if (__lsan_do_recoverable_leak_check() != 0) bad += "a block was lost\n";
 #endif
