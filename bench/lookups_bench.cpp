@@ -1,7 +1,9 @@
 // Costs of the lookups over a table of the largest shipped size: the path
 // getters (exact and fallback hits at the start, middle and end of the
 // table, and misses), path assembly, the entry search, enumeration names
-// and structured-record collection.
+// and structured-record collection. The hand-written catalogue has no lookup
+// index, so these are the scans; index_bench (scripts/bench) measures the
+// shipped lookups through the index.
 #include "bench_catalogue.h"
 #include "command_list.h"
 

@@ -5,8 +5,9 @@
  * into per-command records, translates component names and numbers, and
  * dumps a component's table.
  *
- * Threads. No function takes a lock, and two process-wide objects are
- * written without synchronisation:
+ * Threads. Once the catalogue is sized no call takes a lock; until then
+ * cmd_paths_table_sizing, which the lookups over a unit's tables call
+ * first, takes one. Two process-wide objects are written without synchronisation:
  * - the shared path buffer, written by every call marked "Writes the shared
  *   path buffer": each such call overwrites the path that an earlier one
  *   returned, so a caller copies a path before its next such call;
@@ -48,8 +49,13 @@ extern "C" {
  *   these compilers reach through the global offset table in every code
  *   model (PIE or not), so no copy is ever made; other compilers need -fPIC.
  * Weak references alone would let the linker's --as-needed drop the
- * library; the anchor below keeps it needed. Declare a unit's
- * `<unit>_command_info_table` with CMD_PATHS_DATA as well. */
+ * library; the anchor below keeps it needed.
+ * A host reaches a unit's command info table through its descriptor,
+ * comp_info_table_def[index].info_table (null for a component without
+ * tables), and does not declare `<unit>_command_info_table` itself. One that
+ * does declares it with CMD_PATHS_DATA and tests its address for null: the
+ * reference is weak, so a misspelt name, or a library without that unit,
+ * still links and leaves the address null. */
 #if defined(CMD_PATHS_BUILDING_LIBRARY) && defined(__GNUC__)
 #define CMD_PATHS_DATA __attribute__((visibility("protected")))
 #elif defined(__GNUC__)
