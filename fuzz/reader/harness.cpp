@@ -1,0 +1,33 @@
+// Any bytes as a catalogue library file: the reader either refuses them
+// with one line, or gives tables that the checker and, when they hold every
+// invariant, the image walk without leaving what the reader copied.
+#include "catalogue_check.h"
+#include "catalogue_file.h"
+#include "catalogue_image.h"
+#include "cmd_paths.h"
+#include "path_expander.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    using namespace cmdpaths;
+    std::vector<unsigned char> bytes(data, data + size);
+    try {
+        auto file = reader::CatalogueFile::from_bytes(std::move(bytes));
+        check::Report report = check::check_catalogue(file.view());
+        if (report.count(check::Severity::invariant) == 0) {
+            cmdpaths_tool::PathExpander expander(cmd_path_complete);
+            cmdpaths_tool::image_of(file.view(), [&](const comp_info_def &d, int32_t k, int kind) {
+                return expander.expand(d, k, kind);
+            });
+        }
+    } catch (const reader::ReadError &e) {
+        if (e.message.empty() || e.message.find('\n') != std::string::npos) {
+            std::fprintf(stderr, "reader harness: not a one-line refusal: \"%s\"\n", e.message.c_str());
+            std::abort();
+        }
+    }
+    return 0;
+}

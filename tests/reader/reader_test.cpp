@@ -1,0 +1,335 @@
+// Tests of the reader of library files: libraries of the switch targets give
+// the image of the native build, a library's constructor never runs, hostile
+// files get one line and exit 2, and what the reader copies out of the
+// bundled and the shipped-shape libraries equals what the loaded libraries
+// hold.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "catalogue_file.h"
+#include "catalogue_image.h"
+#include "path_expander.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using cmdpaths::check::CatalogueView;
+using cmdpaths::reader::CatalogueFile;
+using cmdpaths::reader::ElfFile;
+using cmdpaths::reader::ReadError;
+using namespace cmdpaths_tool;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string &file, const std::string &bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string scratch(const std::string &name)
+{
+    return testing::TempDir() + "reader_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+Outcome cmdpaths(const std::vector<std::string> &args)
+{
+    std::string out_file = scratch("out"), err_file = scratch("err");
+    std::vector<std::string> argv{CMDPATHS_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char *> ptrs;
+    for (std::string &a : argv)
+        ptrs.push_back(a.data());
+    ptrs.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid;
+    Outcome r;
+    int spawned = posix_spawn(&pid, ptrs[0], &actions, nullptr, ptrs.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot run " << argv[0];
+        return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(out_file);
+    r.err = slurp(err_file);
+    unlink(out_file.c_str());
+    unlink(err_file.c_str());
+    return r;
+}
+
+std::string diff_library(const std::string &variant) { return std::string(DIFF_DIR) + "/" + variant + "/libcmdpaths.so"; }
+std::string cross_library(const std::string &triple, const std::string &variant)
+{
+    return std::string(CROSS_DIR) + "/" + triple + "/" + variant + "/libcmdpaths.so";
+}
+
+// A library loaded on its own, and its tables as a view.
+struct Loaded {
+    void *handle = nullptr;
+    CatalogueView view;
+    PathCompletion complete = nullptr;
+
+    explicit Loaded(const std::string &path)
+    {
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            throw std::runtime_error(dlerror());
+        view.descriptors = static_cast<const comp_info_def *>(dlsym(handle, "comp_info_table_def"));
+        view.names = static_cast<const char *const *>(dlsym(handle, "component_idx_2_name"));
+        view.name_count = *static_cast<const int32_t *>(dlsym(handle, "last_component_idx"));
+        void *h = handle;
+        view.exported_info_table = [h](std::string_view unit) {
+            std::string name = std::string(unit) + "_command_info_table";
+            return static_cast<const cmd_info_item *>(dlsym(h, name.c_str()));
+        };
+        complete = reinterpret_cast<PathCompletion>(dlsym(handle, "cmd_path_complete"));
+    }
+};
+
+// Every word of every table that a view reaches, and the strings that the
+// words name, as text.
+std::string tables_text(const CatalogueView &v)
+{
+    std::ostringstream o;
+    o << "names " << v.name_count << "\n";
+    for (int32_t p = 0; p < v.name_count; ++p)
+        o << p << " " << (v.names[p] ? v.names[p] : "(null)") << "\n";
+    auto zero = [](const cmd_foreign_ref &r) { return r.seq == 0 && r.attr == 0 && r.cid == 0 && r.at_entry == 0; };
+    for (int32_t i = 0;; ++i) {
+        const comp_info_def &d = v.descriptors[i];
+        o << "descriptor " << i << " comp_num " << d.comp_num << " set " << !!d.entries << !!d.info_table
+          << !!d.path_pool << !!d.enum_table << !!d.enum_pool << !!d.foreign_index << "\n";
+        if (d.comp_num == 0)
+            break;
+        if (i + 1 < v.name_count && v.names[i + 1])
+            o << "exported " << (v.exported_info_table(v.names[i + 1]) == d.info_table) << "\n";
+        if (!d.entries || !d.path_pool || !d.enum_table || !d.enum_pool || !d.info_table || !d.foreign_index)
+            continue;
+        o << "pool " << d.path_pool << " enum pool " << d.enum_pool << "\n";
+        for (int32_t k = 0;; ++k) {
+            const cmd_path_entry &e = d.entries[k];
+            uint32_t words[17];
+            std::memcpy(words, &e, sizeof words);
+            for (uint32_t w : words)
+                o << w << " ";
+            o << "\n";
+            if (e.entry_num == 0)
+                break;
+            for (uint32_t off : {e.cli_off, e.yes_off, e.no_off, e.ro_off})
+                if (off)
+                    o << "  " << d.path_pool + off << "\n";
+            if (e.enum_idx)
+                for (const cmd_enum_item *it = d.enum_table + e.enum_idx;; ++it) {
+                    o << "  " << it->value << " " << it->name_off << " "
+                      << (it->name_off ? d.enum_pool + it->name_off : "") << "\n";
+                    if (it->name_off == 0)
+                        break;
+                }
+        }
+        for (const cmd_info_item *it = d.info_table;; ++it) {
+            o << "info " << it->cid << " " << it->first_seq << "\n";
+            if (it->first_seq == 0)
+                break;
+            for (const cmd_foreign_ref *r = d.foreign_index + it->first_seq; !zero(*r); ++r)
+                o << "  " << r->seq << " " << r->attr << " " << r->cid << " " << r->at_entry << "\n";
+        }
+    }
+    return o.str();
+}
+
+// The image of a view as text, its paths expanded with `complete`.
+std::string image_text(const CatalogueView &view, PathCompletion complete)
+{
+    PathExpander expander(complete);
+    CatalogueImage image =
+        image_of(view, [&](const comp_info_def &d, int32_t k, int kind) { return expander.expand(d, k, kind); });
+    std::ostringstream o;
+    for (const ImageComponent &c : image.components) {
+        o << c.number << " " << c.name << " " << c.has_tables << "\n";
+        for (const ImageEntry &e : c.entries) {
+            o << " " << e.entry_num << " " << e.attr << " " << e.cid << " " << e.flags << "\n";
+            for (const auto &p : e.paths)
+                o << "  " << (p ? *p : "(none)") << "\n";
+            for (const auto &[value, name] : e.list)
+                o << "  = " << value << " " << name << "\n";
+        }
+        for (const ImageBlock &b : c.blocks) {
+            o << " block " << b.cid << "\n";
+            for (const cmd_foreign_ref &r : b.records)
+                o << "  " << r.seq << " " << r.attr << " " << r.cid << " " << r.at_entry << "\n";
+        }
+    }
+    return o.str();
+}
+
+const char *const triples[] = {"aarch64-linux-gnu", "arm-linux-gnueabihf", "powerpc64-linux-gnu",
+                               "s390x-linux-gnu"};
+
+TEST(CrossTargets, EachGivesTheImageOfTheNativeBuild)
+{
+    Loaded native(diff_library("base"));
+    const std::string expected = image_text(native.view, native.complete);
+    ASSERT_NE(expected.find("/configure/interface@/port/duplex/mode"), std::string::npos);
+    const char *const targets[] = {"aarch64", "arm", "ppc64", "s390x"};
+    for (std::size_t i = 0; i < std::size(triples); ++i) {
+        CatalogueFile file = CatalogueFile::read(cross_library(triples[i], "base"));
+        EXPECT_EQ(file.target(), targets[i]);
+        EXPECT_EQ(cmdpaths::check::check_catalogue(file.view()).count(cmdpaths::check::Severity::invariant), 0u)
+            << triples[i];
+        EXPECT_EQ(image_text(file.view(), native.complete), expected) << triples[i];
+    }
+}
+
+TEST(CrossTargets, PairsDiffWithTheirOneEdit)
+{
+    const std::string line = "  port_mgr 3  cid 2  0x02030002  cli-path  /configure/interface@/port/duplex/mode -> "
+                             "/configure/interface@/port/duplex/setting\n";
+    for (const char *triple : triples) {
+        Outcome r = cmdpaths({"diff", cross_library(triple, "base"), cross_library(triple, "cli_path")});
+        EXPECT_EQ(r.status, 1) << triple << r.err;
+        EXPECT_EQ(r.out, "breaking changes\n" + line + "summary\n  port_mgr 3  1 breaking, 0 compatible\n"
+                         "  total       1 breaking, 0 compatible\n") << triple;
+    }
+    // The build host's library against a target's.
+    Outcome r = cmdpaths({"diff", diff_library("base"), cross_library("s390x-linux-gnu", "cli_path")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+}
+
+TEST(NothingRuns, AConstructorLeavesNoMark)
+{
+    unlink(CONSTRUCTOR_MARK);
+    // Loaded, the library would create the file, print and never return.
+    Outcome r = cmdpaths({"diff", diff_library("base"), MARKED_LIBRARY});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "no changes\nsummary\n  total  0 breaking, 0 compatible\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(access(CONSTRUCTOR_MARK, F_OK), 0) << "the constructor ran";
+}
+
+// The file offset of the bytes at `addr`.
+uint64_t file_offset(const ElfFile &elf, uint64_t addr)
+{
+    const ElfFile::Section *s = elf.section_at(addr);
+    if (!s)
+        throw std::runtime_error("no section holds the address");
+    return s->offset + (addr - s->addr);
+}
+
+void put_word(std::string &bytes, uint64_t at, uint32_t v, bool big_endian)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(v >> (big_endian ? 8 * (3 - i) : 8 * i));
+}
+
+TEST(HostileFiles, GetOneLineAndExitTwo)
+{
+    const std::string good = slurp(diff_library("base"));
+    const auto *data = reinterpret_cast<const unsigned char *>(good.data());
+    ElfFile elf(std::span(data, good.size()));
+    const bool be = elf.big_endian(), is64 = elf.is64();
+    const unsigned ptr = elf.pointer_size();
+    const uint64_t record = ptr == 8 ? 56 : 28;
+    auto patched = [&](uint64_t at, uint32_t v) {
+        std::string bytes = good;
+        put_word(bytes, at, v, be);
+        return bytes;
+    };
+    auto object = [&](const char *name) { return elf.symbol(name).value(); };
+    const auto descriptors = object("comp_info_table_def");
+    const uint64_t held = descriptors.size / record;
+    // port_mgr, component 3: its entry table and its command info table.
+    const uint64_t port_mgr = descriptors.value + 2 * record;
+    const uint64_t entries = file_offset(elf, elf.pointer_at(port_mgr + ptr));
+    const uint64_t info = file_offset(elf, object("port_mgr_command_info_table").value);
+    const uint64_t shoff = is64 ? 40 : 32, shentsize = is64 ? 64 : 40;
+    uint64_t sections = 0;
+    for (int i = 0; i < (is64 ? 8 : 4); ++i)
+        sections |= uint64_t(data[shoff + i]) << (8 * i);
+
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::string message; // the whole reason, or its start when it ends in "..."
+    };
+    const Case cases[] = {
+        {"empty", "", "not an ELF file"},
+        {"not ELF", "registry:\n  - [1, idle_agent, empty]\n", "not an ELF file"},
+        {"cut in the header", good.substr(0, 20),
+         "truncated: the ELF header takes " + std::to_string(is64 ? 64 : 52) + " bytes, the file holds 20"},
+        {"cut in half", good.substr(0, good.size() / 2), "the ..."},
+        {"another machine", [&] { std::string b = good; b[18] = 0x34; b[19] = 0x12; return b; }(),
+         std::string("ELF machine 4660 (") + (is64 ? "64" : "32") + "-bit) is not a target this reader knows ..."},
+        {"an object file", [&] { std::string b = good; b[16] = 1; return b; }(), "not a shared library (ELF type 1)"},
+        {"a section outside the file", patched(sections + shentsize + (is64 ? 24 : 16), 0x7fff0000),
+         "section 1 lies outside the file ..."},
+        {"a count out of range", patched(file_offset(elf, object("last_component_idx").value), 1000000),
+         "last_component_idx is 1000000, but component_idx_2_name holds " +
+             std::to_string(object("component_idx_2_name").size / ptr) + " names"},
+        {"no terminator descriptor", patched(file_offset(elf, descriptors.value + (held - 1) * record), 99),
+         "comp_info_table_def holds " + std::to_string(held) + " descriptors and no terminator among them"},
+        {"a tail offset out of its pool", patched(entries + 12, 0x7fffffff),
+         "component 3 (port_mgr), entry 1: its cli tail at offset 2147483647 lies outside its object ..."},
+        {"an enumeration index out of its table", patched(entries + 24, 0x10000000),
+         "component 3 (port_mgr), entry 1: its enum_idx 268435456 lies outside the enumeration table ..."},
+        {"an index block out of the index", patched(info + 4, 0x01000000),
+         "component 3 (port_mgr): command info item 0 names index record 16777216, outside the index ..."},
+    };
+    const std::string file = scratch("hostile.so");
+    for (const Case &c : cases) {
+        write_file(file, c.bytes);
+        Outcome r = cmdpaths({"diff", diff_library("base"), file});
+        const std::string head = "cmdpaths diff: NEW '" + file + "': ";
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        if (c.message.ends_with("..."))
+            EXPECT_TRUE(r.err.starts_with(head + c.message.substr(0, c.message.size() - 3))) << c.what << ": " << r.err;
+        else
+            EXPECT_EQ(r.err, head + c.message + "\n") << c.what;
+    }
+    unlink(file.c_str());
+}
+
+TEST(Agreement, TablesAndPathsEqualThoseOfTheLoadedLibrary)
+{
+    for (const char *path : {BUNDLED_LIBRARY, SHIPPED_LIBRARY}) {
+        Loaded loaded(path);
+        CatalogueFile file = CatalogueFile::read(path);
+        const std::string tables = tables_text(loaded.view);
+        EXPECT_GT(tables.size(), 10000u) << path;
+        EXPECT_EQ(tables_text(file.view()), tables) << path;
+        EXPECT_EQ(image_text(file.view(), loaded.complete), image_text(loaded.view, loaded.complete)) << path;
+    }
+}
+
+} // namespace
