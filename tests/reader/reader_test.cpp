@@ -13,10 +13,14 @@
 
 #include "catalogue_file.h"
 #include "catalogue_image.h"
+#include "lookup_library.h"
+#include "lookups.h"
 #include "path_expander.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -329,6 +333,147 @@ TEST(Agreement, TablesAndPathsEqualThoseOfTheLoadedLibrary)
         EXPECT_GT(tables.size(), 10000u) << path;
         EXPECT_EQ(tables_text(file.view()), tables) << path;
         EXPECT_EQ(image_text(file.view(), loaded.complete), image_text(loaded.view, loaded.complete)) << path;
+    }
+}
+
+// Standard output of the calls in `run`, which both the loaded library and
+// the file's lookups print to.
+template <typename Run>
+std::string printed(Run run)
+{
+    std::fflush(stdout);
+    const std::string file = scratch("stdout");
+    int saved = dup(1);
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    close(fd);
+    std::string answers = run();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string text = slurp(file);
+    unlink(file.c_str());
+    return text + "--\n" + answers;
+}
+
+std::string text_of(const char *s) { return s ? s : "(null)"; }
+
+// Every answer of the lookups to the inputs that the catalogue gives
+// meaning to: per entry, its (cid, attr), another cid, cid 0, another type
+// code; every kind; every value of its list and one that is not; every
+// component's dump in every mode; every name and two that are not.
+struct Answers {
+    index_test::LookupLibrary &lib;
+    using Show = void (*)(int32_t, int32_t);
+    Show show;
+
+    template <typename L>
+    std::string all(L &&l, const CatalogueView &view)
+    {
+        std::ostringstream o;
+        for (int32_t p = 0; p < view.name_count; ++p) {
+            int32_t n = -7;
+            o << l.name(view.names[p], &n) << " " << n << "\n";
+        }
+        for (const char *name : {"", "no_such_component"}) {
+            int32_t n = -7;
+            o << l.name(name, &n) << " " << n << "\n";
+        }
+        for (int32_t i = 0; view.descriptors[i].comp_num != 0; ++i) {
+            for (int32_t mode = 0; mode <= 5; ++mode) {
+                l.show(i + 1, mode);
+                std::printf("|\n");
+            }
+            const comp_info_def &d = view.descriptors[i];
+            // Every kind of component, searched: absent, empty, populated;
+            // with no current component, then with this one.
+            for (int32_t current : {-1, i + 1}) {
+                l.comp_index() = current;
+                for (uint32_t attr : {uint32_t(i + 1) << 16 | 1u, 0x00FF0001u, 0x00000001u})
+                    ask(l, 0, attr, nullptr, o);
+            }
+            if (!d.entries)
+                continue;
+            for (int32_t k = 0; d.entries[k].entry_num != 0; ++k) {
+                const cmd_path_entry &e = d.entries[k];
+                for (int32_t cid : {e.cid, e.cid + 1, 0})
+                    for (uint32_t attr : {e.attr, e.attr ^ 0x05000000u, (e.attr & 0xFFFF0000u) | 0x7FFEu})
+                        ask(l, cid, attr, e.enum_idx ? d.enum_table + e.enum_idx : nullptr, o);
+            }
+        }
+        return o.str();
+    }
+
+    template <typename L>
+    void ask(L &l, int32_t cid, uint32_t attr, const cmd_enum_item *list, std::ostringstream &o)
+    {
+                        uint8_t is_key = 9;
+                        o << text_of(l.path_get(cid, attr, &is_key)) << " " << int(is_key) << " "
+                          << l.exact() << "\n";
+                        for (uint32_t kind : {0u, 1u, 2u, 3u, 7u}) {
+                            uint32_t key = 99;
+                            o << text_of(l.xmlpath_get(cid, attr, &key, kind)) << " " << key << " "
+                              << l.exact() << "\n";
+                        }
+                        std::set<int32_t> values{0, -1, 1000001};
+                        for (const cmd_enum_item *it = list; it && it->name_off; ++it)
+                            values.insert(it->value);
+                        for (int32_t v : values)
+                            o << text_of(l.enum_get(cid, attr, v)) << " " << l.enum_map_get(cid, attr, v) << "\n";
+    }
+};
+
+// The loaded library's functions, and the file's lookups, as one shape.
+struct LoadedCalls {
+    index_test::LookupLibrary &lib;
+    Answers::Show show_fn;
+    int32_t name(const char *n, int32_t *num) { return lib.find_comp_index_from_name(n, 0, num); }
+    void show(int32_t c, int32_t m) { show_fn(c, m); }
+    int32_t &comp_index() { return *lib.comp_index; }
+    int32_t exact() { return *lib.exact; }
+    const char *path_get(int32_t c, uint32_t a, uint8_t *k) { return lib.path_get(c, a, k); }
+    const char *xmlpath_get(int32_t c, uint32_t a, uint32_t *k, uint32_t kind) { return lib.xmlpath_get(c, a, k, kind); }
+    const char *enum_get(int32_t c, uint32_t a, int32_t v) { return lib.enum_get(c, a, v); }
+    int32_t enum_map_get(int32_t c, uint32_t a, int32_t v) { return lib.enum_map_get(c, a, v); }
+};
+struct FileCalls {
+    Lookups &l;
+    int32_t name(const char *n, int32_t *num) { return l.find_comp_index_from_name(n, num); }
+    void show(int32_t c, int32_t m) { l.path_show(c, m); }
+    int32_t &comp_index() { return l.comp_index(); }
+    int32_t exact() { return l.exact_path_found(); }
+    const char *path_get(int32_t c, uint32_t a, uint8_t *k) { return l.path_get(c, a, k); }
+    const char *xmlpath_get(int32_t c, uint32_t a, uint32_t *k, uint32_t kind) { return l.xmlpath_get(c, a, k, kind); }
+    const char *enum_get(int32_t c, uint32_t a, int32_t v) { return l.enum_get(c, a, v); }
+    int32_t enum_map_get(int32_t c, uint32_t a, int32_t v) { return l.enum_map_get(c, a, v); }
+};
+
+TEST(Agreement, LookupsOverTheFileAnswerAsTheLoadedLibrary)
+{
+    for (const char *path : {BUNDLED_LIBRARY, SHIPPED_LIBRARY, TOOL_FIXTURE_LIBRARY}) {
+        index_test::LookupLibrary lib = index_test::load_library(path);
+        auto show = reinterpret_cast<Answers::Show>(dlsym(lib.handle, "cmd_path_show"));
+        auto complete = reinterpret_cast<PathCompletion>(dlsym(lib.handle, "cmd_path_complete"));
+        ASSERT_TRUE(show && complete);
+        CatalogueView loaded_view{lib.descriptors, lib.names, *lib.name_count, {}};
+        CatalogueFile file = CatalogueFile::read(path);
+        std::unique_ptr<Lookups> lookups = file_lookups(file.view(), complete);
+        Answers answers{lib, show};
+        LoadedCalls loaded{lib, show};
+        FileCalls from_file{*lookups};
+        const std::string expected = printed([&] { return answers.all(loaded, loaded_view); });
+        EXPECT_NE(expected.find("path-not-found"), std::string::npos) << path;
+        EXPECT_NE(expected.find("enum_get failed"), std::string::npos) << path;
+        EXPECT_NE(expected.find("component does not support xml"), std::string::npos) << path;
+        EXPECT_NE(expected.find("bad-comp-idx"), std::string::npos) << path;
+        const std::string got = printed([&] { return answers.all(from_file, file.view()); });
+        EXPECT_EQ(got.size(), expected.size()) << path;
+        EXPECT_TRUE(got == expected) << path;
+        if (got != expected) {
+            auto at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+            std::size_t from = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, at.first - got.begin() - 200));
+            ADD_FAILURE() << "file:\n" << got.substr(from, 400) << "\nloaded:\n" << expected.substr(from, 400);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -31,6 +32,16 @@ std::string hex(uint64_t v)
     char buf[24];
     std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
     return buf;
+}
+
+bool is_word(const char *name)
+{
+    if (!name || !*name)
+        return false;
+    for (; *name; ++name)
+        if (!std::isalnum(static_cast<unsigned char>(*name)) && *name != '_')
+            return false;
+    return true;
 }
 
 std::vector<unsigned char> read_whole(const std::string &path)
@@ -105,7 +116,8 @@ public:
         for (std::size_t i = 0; i + 1 < t_.descriptors.size(); ++i) {
             const auto n = static_cast<int32_t>(i + 1);
             unit_ = "component " + std::to_string(n);
-            if (static_cast<std::size_t>(n) < t_.names.size() && t_.names[n])
+            // Named as the checker names it: only a name that is one word.
+            if (static_cast<std::size_t>(n) < t_.names.size() && is_word(t_.names[n]))
                 unit_ += std::string(" (") + t_.names[n] + ")";
             const comp_info_def &d = t_.descriptors[i];
             if (!d.entries)
@@ -310,7 +322,7 @@ void Builder::read_exports()
             continue;
         std::string symbol = std::string(t_.names[n]) + "_command_info_table";
         if (auto sym = elf_.symbol(symbol))
-            t_.exported.emplace(t_.names[n], records_at<cmd_info_item>(sym->value, symbol).data());
+            t_.exported.emplace(t_.names[n], records_at<cmd_info_item>(sym->value, printable(symbol)).data());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "elf_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace cmdpaths::reader {
@@ -50,6 +51,21 @@ bool inside(uint64_t offset, uint64_t size, uint64_t total)
 }
 
 } // namespace
+
+std::string printable(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        }
+    }
+    return out;
+}
 
 ElfFile::ElfFile(std::span<const unsigned char> bytes) : bytes_(bytes)
 {
@@ -328,7 +344,7 @@ uint64_t ElfFile::pointer_at(uint64_t addr) const
              " dynamic symbols");
     const Symbol &sym = dynsym_[r.symbol];
     if (sym.shndx == 0)
-        fail("the pointer word at address " + hex(addr) + " points at " + std::string(sym.name) +
+        fail("the pointer word at address " + hex(addr) + " points at " + printable(sym.name) +
              ", which the library does not define");
     return (sym.value + addend) & mask;
 }

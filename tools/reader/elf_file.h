@@ -20,6 +20,10 @@ struct ReadError {
     std::string message;
 };
 
+// A text of the file as it may stand in a one-line message: bytes other than
+// printable ASCII written \xNN.
+std::string printable(std::string_view text);
+
 class ElfFile {
 public:
     struct Section {
