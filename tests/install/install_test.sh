@@ -31,6 +31,22 @@ psu watts: /__readonly__/TABLE_psu/ROW_psu/watts"
 out=$("$scratch/example/fan_host")
 [ "$out" = "$expected" ] || fail "fan_host printed:
 $out"
+# The installed tool answers from the example's library, read as a file, as
+# the library answered its host; a file that is not a catalogue is refused.
+tool() { "$prefix/bin/cmdpaths" --library "$scratch/example/libfan_paths.so" "$@"; }
+from_file="psu_monitor is component $(tool components --json | grep -o '"number":[0-9]*,"name":"psu_monitor"' | grep -o '[0-9]*' | head -1)
+fan speed: $(tool path 1 0x02020001 | sed -n 's/^path  *//p')
+speed 2: $(tool enum 1 0x02020001 2)
+psu watts: $(tool path 2 0x30030001 --kind ro | sed -n 's/^path  *//p')"
+[ "$from_file" = "$expected" ] || fail "cmdpaths --library libfan_paths.so answered:
+$from_file"
+quiet tool check
+if refused=$("$prefix/bin/cmdpaths" --library "$scratch/example/fan_host" components 2>&1); then
+  fail "cmdpaths --library fan_host answered: $refused"
+fi
+[ "$refused" = "cmdpaths components: --library '$scratch/example/fan_host': the library exports no comp_info_table_def: not a libcmdpaths library" ] ||
+  fail "cmdpaths --library fan_host said: $refused"
+
 # Only the interface is exported from the example's library, as from libcmdpaths.
 extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so" | awk '{print $3}' \
         | grep -v -e '^cmd_' -e '^comp_info_table_def$' -e '^component_idx_2_name$' \
@@ -73,7 +89,6 @@ done
 [ "$("$prefix/bin/cmdpaths" --version)" = "cmdpaths $version" ] || fail "cmdpaths --version"
 [ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
 quiet "$prefix/bin/cmdpaths" check
-# diff runs cmdpaths-read from beside itself.
 quiet "$prefix/bin/cmdpaths" diff "$lib" "$lib"
 for page in man1/cmdpaths.1 man1/cmdpaths-gen.1 man5/cmdpaths-definitions.5; do
   f=$prefix/share/man/$page
