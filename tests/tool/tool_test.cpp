@@ -664,7 +664,13 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         List offered;
     };
     const CompletionCase cases[] = {
-        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "help", "--help"}},
+        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "help", "--help", "--library"}},
+        {{"--library", "/nonexistent-dir/x"}, {}}, // files, of which there are none
+        {{"--library", "lib.so", "ch"}, {"check"}},
+        {{"--library", "lib.so", "show", "delta", "--mode", ""}, {"cli", "yes", "no", "xml", "ro"}},
+        // The names of the library file's catalogue: the bundled one here.
+        {{"--library", BUNDLED_LIBRARY, "show", "lacp_"}, {"lacp_mgr"}},
+        {{"--library", BUNDLED_LIBRARY, "path", "2", "1", "--comp", "lacp_"}, {"lacp_mgr"}},
         {{"s"}, {"show", "stats"}},
         {{"show", "de"}, {"delta"}},
         {{"show", "delta", ""}, {"--mode", "--json", "--help"}},

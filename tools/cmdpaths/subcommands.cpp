@@ -833,7 +833,7 @@ arguments.
 
 Compares the catalogues of two built libraries, OLD and NEW (paths of
 libcmdpaths.so files), as the host programs see them. Each library is read
-by cmdpaths-read, a process of its own, and checked first.
+as a file of any target, never loaded or run, and checked first.
 
 Components are matched by name, then by number. Within a component, every
 (cid, attr) that finds an entry in OLD is looked up in NEW the way
