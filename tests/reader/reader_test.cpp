@@ -252,7 +252,7 @@ uint64_t file_offset(const ElfFile &elf, uint64_t addr)
 void put_word(std::string &bytes, uint64_t at, uint32_t v, bool big_endian)
 {
     for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>(v >> (big_endian ? 8 * (3 - i) : 8 * i));
+        bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = static_cast<char>(v >> (big_endian ? 8 * (3 - i) : 8 * i));
 }
 
 TEST(HostileFiles, GetOneLineAndExitTwo)

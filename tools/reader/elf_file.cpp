@@ -112,7 +112,7 @@ uint64_t ElfFile::read(uint64_t offset, unsigned size) const
 {
     if (!inside(offset, size, bytes_.size()))
         fail("truncated: a header at byte " + std::to_string(offset) + " runs past the end of the file");
-    return field(bytes_.subspan(offset, size), 0, size);
+    return field(bytes_.subspan(static_cast<std::size_t>(offset), size), 0, size);
 }
 
 uint64_t ElfFile::field(std::span<const unsigned char> record, std::size_t at, unsigned size) const
@@ -143,14 +143,14 @@ void ElfFile::read_sections(uint64_t shoff, uint32_t shnum, uint32_t shentsize)
     if (count == 0) {
         if (!inside(shoff, need, bytes_.size()))
             fail("the section headers lie outside the file (offset " + std::to_string(shoff) + ")");
-        count = field(bytes_.subspan(shoff, need), is64_ ? 32 : 20, is64_ ? 8 : 4);
+        count = field(bytes_.subspan(static_cast<std::size_t>(shoff), need), is64_ ? 32 : 20, is64_ ? 8 : 4);
     }
     if (count == 0 || count > bytes_.size() / shentsize || !inside(shoff, count * shentsize, bytes_.size()))
         fail("the " + std::to_string(count) + " section headers at offset " + std::to_string(shoff) +
              " lie outside the file of " + std::to_string(bytes_.size()) + " bytes");
-    sections_.reserve(count);
+    sections_.reserve(static_cast<std::size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
-        auto h = bytes_.subspan(shoff + i * shentsize, need);
+        auto h = bytes_.subspan(static_cast<std::size_t>(shoff + i * shentsize), need);
         Section s{};
         s.index = static_cast<uint32_t>(i);
         s.type = static_cast<uint32_t>(field(h, 4, 4));
@@ -187,7 +187,7 @@ void ElfFile::read_sections(uint64_t shoff, uint32_t shnum, uint32_t shentsize)
 
 std::span<const unsigned char> ElfFile::bytes_of(const Section &section) const
 {
-    return bytes_.subspan(section.offset, section.size);
+    return bytes_.subspan(static_cast<std::size_t>(section.offset), static_cast<std::size_t>(section.size));
 }
 
 const ElfFile::Section *ElfFile::section_at(uint64_t addr) const
@@ -234,7 +234,7 @@ void ElfFile::read_dynamic_symbols()
         if (name >= strings.size())
             fail("dynamic symbol " + std::to_string(dynsym_.size()) +
                  " has its name outside the string table");
-        auto rest = strings.subspan(name);
+        auto rest = strings.subspan(static_cast<std::size_t>(name));
         auto nul = std::ranges::find(rest, 0);
         if (nul == rest.end())
             fail("dynamic symbol " + std::to_string(dynsym_.size()) +
@@ -315,7 +315,7 @@ uint64_t ElfFile::word_at_address(uint64_t addr, unsigned size) const
     const Section *s = section_at(addr);
     if (s == nullptr || s->size - (addr - s->addr) < size)
         fail("a pointer word at address " + hex(addr) + " lies outside the file's data");
-    return field(bytes_of(*s), addr - s->addr, size);
+    return field(bytes_of(*s), static_cast<std::size_t>(addr - s->addr), size);
 }
 
 uint64_t ElfFile::pointer_at(uint64_t addr) const
