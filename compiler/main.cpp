@@ -148,7 +148,7 @@ int main(int argc, char **argv)
     // Each unit is read, built, emitted and staged before the next is read,
     // so that memory holds one unit at a time; staging stops at the first
     // error, and nothing staged is put in place unless the whole run succeeds.
-    Staging out(operands[1]);
+    Staging out(operands[1], output_names(registry));
     std::vector<UnitIndex> indexes; // small: the lookup index is written last
     std::string write_error;
     const auto stage = [&](const std::string &name, const std::string &content) {

@@ -12,8 +12,8 @@
 
 #include <cerrno>
 #include <cstdio>
-
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -965,28 +965,32 @@ TEST(Output, StaysAsItWasWhenARunFails)
     EXPECT_EQ(s.outputs(), before);
 }
 
+// Output folders of short and long names: the message is built from the
+// file that failed before the files replaced before it are put back.
 TEST(Output, IsPutBackWhenAFileCannotBeReplaced)
 {
-    Scratch s;
-    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
-    ASSERT_EQ(s.generate().status, 0);
-    const auto out = s.root() / "out";
-    // A folder where bb.cpp stood: no run can replace it.
-    fs::remove(out / "bb.cpp");
-    fs::create_directories(out / "bb.cpp" / "x");
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    fs::last_write_time(out / "registry.cpp", old);
-    const auto before = s.outputs();
-    // A new empty unit before bb: registry.cpp changes and cc.cpp is new
-    // before the run comes to bb.cpp.
-    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, cc, empty]\n"
-                             "  - [3, bb, unit]\n");
-    const Outcome r = s.generate();
-    EXPECT_THAT(r.err, testing::StartsWith("cmdpaths-gen: out/bb.cpp: cannot replace the file: "));
-    EXPECT_THAT(r.err, testing::EndsWith("; nothing written\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(s.outputs(), before); // no cc.cpp, and no temporary file or backup left behind
-    EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
+    for (const std::string dir : {"out", "out_long_folder_name", "out/with/a/long/nested/path"}) {
+        Scratch s;
+        write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+        ASSERT_EQ(s.run({"cat", dir}).status, 0);
+        const auto out = s.root() / dir;
+        // A folder where bb.cpp stood: no run can replace it.
+        fs::remove(out / "bb.cpp");
+        fs::create_directories(out / "bb.cpp" / "x");
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(out / "registry.cpp", old);
+        const auto before = s.outputs(dir);
+        // A new empty unit before bb: registry.cpp changes and cc.cpp is new
+        // before the run comes to bb.cpp.
+        s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, cc, empty]\n"
+                                 "  - [3, bb, unit]\n");
+        const Outcome r = s.run({"cat", dir});
+        EXPECT_EQ(r.err, "cmdpaths-gen: " + dir + "/bb.cpp: cannot replace the file: " + std::strerror(EPERM) +
+                             "; nothing written\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(s.outputs(dir), before); // no cc.cpp, and no temporary file or backup left behind
+        EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
+    }
 }
 
 TEST(Output, CannotWriteIsAnErrorNamingTheFolder)
@@ -1155,16 +1159,9 @@ TEST(Warnings, UnreachableEntriesAndMalformedPaths)
 
 // ---- Staging the output ------------------------------------------------------------
 
-bool staging_names_in(const fs::path &dir)
-{
-    for (const auto &e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] == '.')
-            return true;
-    return false;
-}
-
 // The old staging names were predictable: a link planted there must not
-// lead the run to write outside the output folder.
+// lead the run to write outside the output folder, and is not the run's to
+// remove.
 TEST(Output, ALinkAtAStagingNameWritesNothingOutside)
 {
     Scratch s;
@@ -1183,11 +1180,18 @@ TEST(Output, ALinkAtAStagingNameWritesNothingOutside)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(s.root() / "outside.txt"), "keep");
     EXPECT_EQ(fs::symlink_status(s.root() / "out" / "aa.cpp").type(), fs::file_type::regular);
-    EXPECT_FALSE(staging_names_in(s.root() / "out"));
+    std::vector<std::string> hidden;
+    for (const auto &e : fs::directory_iterator(s.root() / "out"))
+        if (e.path().filename().string()[0] == '.') {
+            hidden.push_back(e.path().filename().string());
+            EXPECT_EQ(fs::read_symlink(e.path()), s.root() / "outside.txt") << e.path();
+        }
+    EXPECT_EQ(hidden.size(), 4u);
 }
 
-// A killed run leaves its staging files; the next run removes those of
-// runs that have ended, and nothing else.
+// A killed run leaves its staging files; the next run that writes removes
+// those of this run's outputs that runs which have ended left, and nothing
+// else: not on a run that fails, and never a name this tool does not make.
 TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
 {
     Scratch s;
@@ -1199,19 +1203,40 @@ TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
     const auto out = s.root() / "out";
     fs::create_directory(out);
     const std::string dead = std::to_string(ended), alive = std::to_string(::getpid());
-    const std::vector<std::string> stale = {".cmdpaths-gen-" + dead + ".aa.cpp.new.Xq3ZT0aa81Lk",
-                                            ".cmdpaths-gen-" + dead + ".bb.cpp.old.Pq3ZT0aa81Lk",
-                                            ".aa.cpp.tmp" + dead},
-                                   kept = {".cmdpaths-gen-" + alive + ".aa.cpp.new.Xq3ZT0aa81Lk", ".notes",
+    const std::string staging = ".cmdpaths-gen-" + dead + ".";
+    const std::vector<std::string> stale = {staging + "aa.cpp.new.Xq3ZT0aa81Lk", staging + "bb.cpp.old.Pq3ZT0aa81Lk",
+                                            staging + "lookup-index.cpp.new.000000000000",
+                                            staging + "registry.cpp.old.zzzzzzzzzzzz"},
+                                   kept = {".cmdpaths-gen-" + alive + ".aa.cpp.new.Xq3ZT0aa81Lk",
+                                           ".bashrc.old20231201", ".notes.tmp4000000",
+                                           ".cmdpaths-gen-3999999.my-notes.txt", ".aa.cpp.tmp" + dead,
+                                           staging + "notes.txt.new.Xq3ZT0aa81Lk", staging + "aa.cpp.tmp.Xq3ZT0aa81Lk",
+                                           staging + "aa.cpp.new.Xq3ZT0aa81L", staging + "aa.cpp.new.Xq3ZT0aa81L-",
+                                           staging + "cc.cpp.new.Xq3ZT0aa81Lk", staging + ".new.Xq3ZT0aa81Lk",
+                                           ".cmdpaths-gen-0.aa.cpp.new.Xq3ZT0aa81Lk",
+                                           ".cmdpaths-gen-x" + dead + ".aa.cpp.new.Xq3ZT0aa81Lk", ".notes",
                                            "notes.txt"};
     for (const auto &names : {stale, kept})
         for (const auto &name : names)
             std::ofstream(out / name) << "x";
+    const auto every_file = [&](const std::vector<std::string> &names, bool there, const char *when) {
+        for (const auto &name : names)
+            EXPECT_EQ(fs::exists(out / name), there) << when << ": " << name;
+    };
+    // A run that fails, in the registry or later in a unit, removes nothing.
+    s.write("registry.yaml", two_units + "  - [3, cc, gone]\n");
+    ASSERT_EQ(s.generate().status, 1);
+    s.write("registry.yaml", two_units);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: a}\n"));
+    ASSERT_EQ(s.generate().status, 1);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a}\n"));
+    ASSERT_EQ(s.generate(true).status, 1);
+    every_file(stale, true, "after failed runs");
+    every_file(kept, true, "after failed runs");
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
     ASSERT_EQ(s.generate().status, 0);
-    for (const auto &name : stale)
-        EXPECT_FALSE(fs::exists(out / name)) << name;
-    for (const auto &name : kept)
-        EXPECT_TRUE(fs::exists(out / name)) << name;
+    every_file(stale, false, "after a run that wrote");
+    every_file(kept, true, "after a run that wrote");
 }
 
 TEST(Output, AFailedWriteNamesTheSystemsReason)
