@@ -74,8 +74,9 @@ void print(const Diagnostics &diags, bool colour)
         return std::tuple(file_order[a->where.file], a->where.line, a->where.column) <
                std::tuple(file_order[b->where.file], b->where.line, b->where.column);
     });
+    Renderer renderer(diags.sources(), colour);
     for (const auto *d : sorted)
-        std::fputs(render(*d, diags.sources(), colour).c_str(), stderr);
+        std::fputs(renderer.render(*d).c_str(), stderr);
 }
 
 std::string count(std::size_t n, const char *word)

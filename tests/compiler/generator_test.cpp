@@ -781,6 +781,57 @@ TEST(Rendering, CutsALongLineAroundTheCaret)
     }
 }
 
+// Many messages on one long line with tabs and UTF-8 characters all along
+// it: each excerpt is the window that the whole line, laid out column by
+// column from its start, shows around the caret.
+TEST(Rendering, EveryMessageOnAVeryLongLineShowsItsWindow)
+{
+    constexpr int entries = 400;
+    std::string line = "{unit: aa, commands: [{cid: 2, entries: [";
+    for (int i = 1; i <= entries; ++i)
+        line += std::string(i > 1 ? ",\t" : "") + "{attr: " + std::to_string(i) + ",\ttype: 1, cli: \"\xc3\xa9" +
+                std::string(static_cast<std::size_t>(i % 11), '\t') + "/" + std::to_string(i) + "\"}";
+    line += "]}]}";
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", line + "\n");
+    const Outcome r = s.generate();
+    ASSERT_EQ(r.status, 1);
+
+    // The oracle: the line as columns, a tab the spaces to the next multiple
+    // of 8 and "\xc3\xa9" one column, and the column of every byte.
+    std::vector<std::string> columns;
+    std::vector<std::size_t> column_of(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        column_of[i] = columns.size();
+        if (line[i] == '\t')
+            do
+                columns.emplace_back(" ");
+            while (columns.size() % 8 != 0);
+        else if (line[i] == '\xc3')
+            columns.push_back(line.substr(i++, 2)), column_of[i] = column_of[i - 1];
+        else
+            columns.push_back(line.substr(i, 1));
+    }
+    ASSERT_GT(columns.size(), 160u);
+    std::istringstream in(r.full);
+    int messages = 0;
+    for (std::string message, source, caret; std::getline(in, message) && message.starts_with("cat/aa.yaml:1:");) {
+        ASSERT_TRUE(std::getline(in, source) && std::getline(in, caret));
+        const auto at = static_cast<std::size_t>(std::stoul(message.substr(14))) - 1;
+        const std::size_t column = column_of.at(at);
+        const std::size_t first = column > 60 ? column - 60 : 0, last = std::min(columns.size(), first + 154);
+        std::string shown = first > 0 ? "..." : "";
+        for (std::size_t c = first; c < last; ++c)
+            shown += columns[c];
+        shown += last < columns.size() ? "..." : "";
+        EXPECT_EQ(source, "    1 | " + shown) << message;
+        EXPECT_EQ(caret, "      | " + std::string(column - first + (first > 0 ? 3 : 0), ' ') + "^") << message;
+        ++messages;
+    }
+    EXPECT_EQ(messages, entries);
+}
+
 // Messages about a whole file, or a place after its last line, show no line.
 TEST(Rendering, NoSourceLineWithoutOne)
 {
