@@ -1,5 +1,7 @@
 #include "emit.h"
 
+#include "identifiers.h"
+
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -33,8 +35,6 @@ const char *const kind_label[] = {"cli", "yes", "no ", "ro "};
 
 constexpr std::string_view hidden = "[[gnu::visibility(\"hidden\")]] ";
 
-std::string unit_namespace(std::string_view name) { return "cmdpaths_unit_" + std::string(name); }
-
 // The hidden objects of a unit, declared for its own source and the registry's.
 std::string unit_declarations(std::string_view name)
 {
@@ -47,8 +47,6 @@ std::string unit_declarations(std::string_view name)
     s += "} // namespace " + unit_namespace(name) + "\n";
     return s;
 }
-
-std::string info_table_name(std::string_view name) { return std::string(name) + "_command_info_table"; }
 
 // A pool as concatenated literals, one string a line with its offset; the
 // array's own terminating NUL ends the last string.

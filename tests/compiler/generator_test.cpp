@@ -246,6 +246,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "placeholder: zero\ncomponents:\n  - [1, registry, absent]\n", "",
                   "cat/registry.yaml:3:9: error: \"registry\" cannot name a component: its files would be "
                   "registry.yaml and registry.cpp\n" + summary(1)},
+        // A unit's namespace spelt like another's command info table, in
+        // either order of rows, with the two names apart or overlapping in
+        // their '_'; an absent component declares neither.
+        ErrorCase{"NamesSpeltLikeAnotherUnitsTables",
+                  "placeholder: zero\ncomponents:\n  - [1, cmdpaths_unit_a, empty]\n"
+                  "  - [2, a_command_info_table, empty]\n  - [3, command_info_table, empty-bare]\n"
+                  "  - [4, cmdpaths_unit, empty]\n  - [5, abc_command_info_table, empty]\n"
+                  "  - [6, cmdpaths_unit_abc, empty]\n  - [7, cmdpaths_unit_bb, absent]\n"
+                  "  - [8, bb_command_info_table, empty]\n",
+                  "",
+                  "cat/registry.yaml:4:9: error: component name \"a_command_info_table\" gives the namespace of its "
+                  "tables the C++ name cmdpaths_unit_a_command_info_table, which the command info table of "
+                  "component 1 \"cmdpaths_unit_a\" (cat/registry.yaml:3:9) has too; the generated sources would "
+                  "not compile; rename one of the two\n"
+                  "cat/registry.yaml:6:9: error: component name \"cmdpaths_unit\" gives its command info table the "
+                  "C++ name cmdpaths_unit_command_info_table, which the namespace of the tables of component 3 "
+                  "\"command_info_table\" (cat/registry.yaml:5:9) has too; the generated sources would not "
+                  "compile; rename one of the two\n"
+                  "cat/registry.yaml:8:9: error: component name \"cmdpaths_unit_abc\" gives its command info table "
+                  "the C++ name cmdpaths_unit_abc_command_info_table, which the namespace of the tables of "
+                  "component 5 \"abc_command_info_table\" (cat/registry.yaml:7:9) has too; the generated sources "
+                  "would not compile; rename one of the two\n" +
+                      summary(3)},
         ErrorCase{"KindAndRowShape",
                   "placeholder: zero\ncomponents:\n  - [1, aa, gone]\n  - [2, bb]\n  - cc\n", "",
                   "cat/registry.yaml:3:13: error: unknown component kind \"gone\"; expected absent, "
