@@ -531,6 +531,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "are refused; write -1\n" + summary(3)}),
     [](const auto &p) { return std::string(p.param.name); });
 
+// A tag would have a value read otherwise than it is written: every tag
+// is refused, at the tag, wherever it stands and however it is spelt.
+TEST(DefinitionErrors, YamlTagsAreRefusedAtTheTag)
+{
+    const struct {
+        std::string unit;
+        const char *place, *tag;
+    } cases[] = {
+        {unit_aa(entry + "{attr: 1, type: 1, cli: !evil /a@/b}\n"), "5:33", "!evil"},
+        {unit_aa("  - cid: 2\n    entries:\n      - !foo {attr: 1, type: 1, cli: /a@}\n"), "5:9", "!foo"},
+        {unit_aa(entry + "{attr: 1, type: 1, cli: &x !!binary L2FAL2I=}\n"), "5:36", "!!binary"},
+        {unit_aa("  - cid: !!int 2\n    entries: [{attr: 1, type: 1, cli: /a@}]\n"), "3:10", "!!int"},
+        {unit_aa(entry + "{attr: 1, type: 1, cli: ! /a@}\n"), "5:33", "!"},
+        {unit_aa(entry + "{attr: 1, type: 1, cli: !<tag:yaml.org,2002:str> /a@}\n"), "5:33",
+         "!<tag:yaml.org,2002:str>"},
+        {unit_aa(entry + "{attr: 1, type: 1, !!str cli: /a@}\n"), "5:28", "!!str"},
+        {unit_aa(entry + "{attr: 1, type: 1, cli: !!str &p /a@}\n"), "5:33", "!!str"},
+        {unit_aa(entry + "attr: 1\n        type: 1\n        cli: &p\n          !t /a@\n"), "8:11", "!t"},
+        {unit_aa("  - cid: 2\n    entries: !!seq\n      - {attr: 1, type: 1, cli: /a@}\n"), "4:14", "!!seq"},
+        {"%TAG !e! tag:example.com,2000:\n---\nunit: !e!x aa\ncommands: []\n", "3:7", "!e!x"},
+        {"\xef\xbb\xbfunit: !t aa\ncommands: []\n", "1:7", "!t"},
+        {"unit: aa\ncommands: !t", "2:11", "!t"},
+    };
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    for (const auto &c : cases) {
+        s.write("aa.yaml", c.unit);
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.err, "cat/aa.yaml:" + std::string(c.place) + ": error: YAML tag \"" + c.tag +
+                             "\": the definitions take no tags; write the value without it\n" + summary(1))
+            << c.unit;
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
 TEST(DefinitionErrors, AreAllReportedAcrossFiles)
 {
     Scratch s;
