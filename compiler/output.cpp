@@ -88,7 +88,8 @@ void remove_stale(const fs::path &dir, const std::set<std::string, std::less<>> 
     }
 }
 
-// Whatever stands at `path` and cannot be read counts as different.
+// Whatever stands at `path` and cannot be read counts as different. Read a
+// block at a time, so that the old file is never held whole.
 bool same_content(const fs::path &path, std::string_view content)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -97,16 +98,17 @@ bool same_content(const fs::path &path, std::string_view content)
     struct stat st;
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                 static_cast<std::uintmax_t>(st.st_size) == content.size();
-    std::string old(same ? content.size() : 0, '\0');
-    for (std::size_t got = 0; same && got < old.size();) {
-        const ssize_t n = ::read(fd, old.data() + got, old.size() - got);
+    char block[64 * 1024];
+    for (std::size_t got = 0; same && got < content.size();) {
+        const ssize_t n = ::read(fd, block, std::min(sizeof block, content.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
-        same = n > 0;
+        same = n > 0 && content.substr(got, static_cast<std::size_t>(n)) ==
+                            std::string_view(block, static_cast<std::size_t>(n));
         got += same ? static_cast<std::size_t>(n) : 0;
     }
     ::close(fd);
-    return same && old == content;
+    return same;
 }
 
 // Writes `content` to a new file at a fresh staging name; returns the name,
