@@ -144,7 +144,7 @@ private:
             }
         };
         for (int property = 0; property < 2 && at < text_.size() && text_[at] == '&'; ++property) {
-            advance(std::min(text_.find_first_of(" \t\r\n", at), text_.size()));
+            advance(std::min(text_.find_first_of(" \t\r\n,[]{}", at), text_.size()));
             advance(std::min(text_.find_first_not_of(" \t\r\n", at), text_.size()));
         }
         if (at < text_.size() && text_[at] == '!') {

@@ -122,7 +122,8 @@ std::string Renderer::excerpt(const Diagnostic &d, std::string_view line, std::s
     // `offset`, or past the end further right by the bytes missing.
     std::size_t caret = 0;
     {
-        auto [at, column] = mark_by_byte(marks, offset);
+        const auto mark = mark_by_byte(marks, offset);
+        std::size_t at = mark.first, column = mark.second;
         bool found = false;
         walk(line, at, column, [&](const Shown &ch) {
             found = offset < ch.at + ch.bytes;
