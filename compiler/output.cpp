@@ -60,9 +60,9 @@ pid_t owner_of(std::string_view name, const std::set<std::string, std::less<>> &
         return 0;
     const auto kind = name.substr(name.size() - after_target, 5);
     const auto letters = name.substr(name.size() - random_letters);
-    const bool random = std::all_of(letters.begin(), letters.end(),
-                                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    if ((kind != ".new." && kind != ".old.") || !random ||
+    const bool alphanumeric = std::all_of(letters.begin(), letters.end(),
+                                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if ((kind != ".new." && kind != ".old.") || !alphanumeric ||
         !outputs.contains(name.substr(0, name.size() - after_target)))
         return 0;
     return pid;

@@ -69,7 +69,6 @@ void show(std::string &out, std::string_view line, const Shown &ch, std::size_t 
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
 
-
 using Marks = std::vector<std::pair<std::size_t, std::size_t>>;
 
 // The first byte and the column of a character about every `spacing` bytes.
