@@ -19,7 +19,7 @@ constexpr int32_t max_entries = 100000;
 
 // What the readers of the tables may spend on a hostile file: the bytes of
 // every string and expanded path, the items and records of every walk, and
-// the steps of the checker's work on paths and index blocks. A catalogue
+// the steps of the checker's comparisons within index blocks. A catalogue
 // of many times the shipped size stays far below each.
 constexpr uint64_t max_text_bytes = uint64_t(64) << 20;
 constexpr uint64_t max_walk_items = uint64_t(16) << 20;
@@ -348,9 +348,9 @@ void Builder::read_unit(const UnitObjects &u, int32_t count)
 {
     static constexpr const char *kinds[] = {"cli", "yes", "no", "readonly"};
     string_at(u.path_pool, 0, unit_ + ": its path pool");
-    // Per kind, an upper bound of each expanded path's length and '/'s: the
-    // checker expands every path and compares its prefixes.
-    std::vector<uint64_t> length(static_cast<std::size_t>(count)), slashes(length.size());
+    // Per kind, an upper bound of each expanded path's length: the checker
+    // expands and keeps every path.
+    std::vector<uint64_t> length(static_cast<std::size_t>(count));
     for (int kind = 0; kind < 4; ++kind) {
         for (int32_t k = 0; k < count; ++k) {
             const cmd_path_entry &e = u.entries[k];
@@ -360,21 +360,15 @@ void Builder::read_unit(const UnitObjects &u, int32_t count)
                                              : path_ref{e.ro_off, e.ro_depth, e.ro_parent};
             const uint32_t off = ref.off;
             const int32_t depth = ref.depth, parent = ref.parent;
-            length[k] = slashes[k] = 0;
+            length[k] = 0;
             if (off == 0)
                 continue;
             const std::string what = unit_ + ", entry " + std::to_string(k + 1) + ": its " +
                                      kinds[kind] + " tail";
-            std::size_t n = string_at(u.path_pool, off, what);
-            const char *tail = u.path_pool.data() + off;
-            length[k] = n;
-            slashes[k] = static_cast<uint64_t>(std::count(tail, tail + n, '/'));
-            if (depth > 0 && parent >= 0 && parent < k) {
+            length[k] = string_at(u.path_pool, off, what);
+            if (depth > 0 && parent >= 0 && parent < k)
                 length[k] += length[parent];
-                slashes[k] += slashes[parent];
-            }
             text(length[k] + 1, what);
-            spend(length[k] * (slashes[k] + 1), what);
         }
     }
 
