@@ -321,6 +321,13 @@ TEST(HostileFiles, GetOneLineAndExitTwo)
         else
             EXPECT_EQ(r.err, head + c.message + "\n") << c.what;
     }
+    // A file too large to be a catalogue library is not read at all (a
+    // sparse one here: no byte of it is written).
+    ASSERT_EQ(truncate(file.c_str(), (off_t(1) << 30) + 1), 0);
+    Outcome r = cmdpaths({"diff", diff_library("base"), file});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "cmdpaths diff: NEW '" + file + "': holds 1073741825 bytes, more than the 1024 MiB that the "
+                     "reader takes\n");
     unlink(file.c_str());
 }
 

@@ -24,6 +24,8 @@ constexpr int32_t max_entries = 100000;
 constexpr uint64_t max_text_bytes = uint64_t(64) << 20;
 constexpr uint64_t max_walk_items = uint64_t(16) << 20;
 constexpr uint64_t max_work = uint64_t(1) << 31;
+// A file larger than this is refused before it is read whole.
+constexpr uint64_t max_file_bytes = uint64_t(1) << 30;
 
 [[noreturn]] void fail(std::string message) { throw ReadError{std::move(message)}; }
 
@@ -54,6 +56,11 @@ std::vector<unsigned char> read_whole(const std::string &path)
         close(fd);
         fail("not a file");
     }
+    if (uint64_t(st.st_size) > max_file_bytes) {
+        close(fd);
+        fail("holds " + std::to_string(st.st_size) + " bytes, more than the " +
+             std::to_string(max_file_bytes >> 20) + " MiB that the reader takes");
+    }
     std::vector<unsigned char> bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     unsigned char buf[65536];
@@ -68,6 +75,10 @@ std::vector<unsigned char> read_whole(const std::string &path)
         }
         if (n == 0)
             break;
+        if (bytes.size() + static_cast<std::size_t>(n) > max_file_bytes) {
+            close(fd);
+            fail("grew beyond " + std::to_string(max_file_bytes >> 20) + " MiB while it was read");
+        }
         bytes.insert(bytes.end(), buf, buf + n);
     }
     close(fd);
