@@ -196,14 +196,14 @@ std::string image_text(const CatalogueView &view, PathCompletion complete)
 }
 
 const char *const triples[] = {"aarch64-linux-gnu", "arm-linux-gnueabihf", "powerpc64-linux-gnu",
-                               "s390x-linux-gnu"};
+                               "s390x-linux-gnu",   "i386-linux-gnu",      "x86_64-linux-gnu"};
 
 TEST(CrossTargets, EachGivesTheImageOfTheNativeBuild)
 {
     Loaded native(diff_library("base"));
     const std::string expected = image_text(native.view, native.complete);
     ASSERT_NE(expected.find("/configure/interface@/port/duplex/mode"), std::string::npos);
-    const char *const targets[] = {"aarch64", "arm", "ppc64", "s390x"};
+    const char *const targets[] = {"aarch64", "arm", "ppc64", "s390x", "i386", "x86-64"};
     for (std::size_t i = 0; i < std::size(triples); ++i) {
         CatalogueFile file = CatalogueFile::read(cross_library(triples[i], "base"));
         EXPECT_EQ(file.target(), targets[i]);
