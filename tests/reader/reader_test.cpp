@@ -280,6 +280,25 @@ TEST(HostileFiles, GetOneLineAndExitTwo)
     for (int i = 0; i < (is64 ? 8 : 4); ++i)
         sections |= uint64_t(data[shoff + i]) << (8 * i);
 
+    // The pointer word of port_mgr's path pool, pointed past every section:
+    // the addend of its relocation record (RELA), or the word (REL).
+    const uint64_t pool_word = port_mgr + (ptr == 8 ? 24 : 12);
+    std::string pool_outside = good;
+    for (const ElfFile::Section &sec : elf.sections()) {
+        const unsigned size = sec.type == 4 ? (is64 ? 24 : 12) : is64 ? 16 : 8;
+        if (sec.type != 4 && sec.type != 9)
+            continue;
+        for (uint64_t at = sec.offset; at + size <= sec.offset + sec.size; at += size) {
+            uint64_t where = 0;
+            for (unsigned i = 0; i < ptr; ++i)
+                where |= uint64_t(data[at + i]) << (8 * i);
+            if (where != pool_word)
+                continue;
+            put_word(pool_outside, sec.type == 4 ? at + 2 * ptr : file_offset(elf, pool_word), 0x7fffff00, be);
+        }
+    }
+    ASSERT_NE(pool_outside, good);
+
     struct Case {
         const char *what;
         std::string bytes;
@@ -301,6 +320,8 @@ TEST(HostileFiles, GetOneLineAndExitTwo)
              std::to_string(object("component_idx_2_name").size / ptr) + " names"},
         {"no terminator descriptor", patched(file_offset(elf, descriptors.value + (held - 1) * record), 99),
          "comp_info_table_def holds " + std::to_string(held) + " descriptors and no terminator among them"},
+        {"a pointer outside the file's data", pool_outside,
+         "descriptor 2's path_pool leads outside the file's data (address 0x7fffff00)"},
         {"a tail offset out of its pool", patched(entries + 12, 0x7fffffff),
          "component 3 (port_mgr), entry 1: its cli tail at offset 2147483647 lies outside its object ..."},
         {"an enumeration index out of its table", patched(entries + 24, 0x10000000),

@@ -50,6 +50,8 @@ public:
     // "x86-64", "i386", "aarch64", "arm", "ppc64", "s390x".
     std::string_view target() const { return target_; }
 
+    const std::vector<Section> &sections() const { return sections_; }
+
     // A symbol that the file defines and exports, by name; nullopt when it
     // has none of that name (or only an undefined reference).
     std::optional<Symbol> symbol(std::string_view name) const;
