@@ -229,6 +229,27 @@ TEST(CrossTargets, PairsDiffWithTheirOneEdit)
     EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
 }
 
+TEST(CrossTargets, LibraryFilesAnswerAsTheNativeBuild)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"components"}, {"show", "port_mgr", "--mode", "xml"}, {"path", "2", "0x02030002"},
+        {"path", "9", "0x30030007", "--json"}, {"enum", "2", "0x02030002", "1"}, {"find", "duplex"}, {"check"}};
+    for (const auto &command : commands) {
+        std::vector<std::string> native{"--library", diff_library("base")};
+        native.insert(native.end(), command.begin(), command.end());
+        Outcome expected = cmdpaths(native);
+        EXPECT_EQ(expected.status, 0) << command[0] << expected.err;
+        for (const char *triple : triples) {
+            std::vector<std::string> cross{"--library", cross_library(triple, "base")};
+            cross.insert(cross.end(), command.begin(), command.end());
+            Outcome r = cmdpaths(cross);
+            EXPECT_EQ(r.status, expected.status) << triple << " " << command[0];
+            EXPECT_EQ(r.out, expected.out) << triple << " " << command[0];
+            EXPECT_EQ(r.err, expected.err) << triple << " " << command[0];
+        }
+    }
+}
+
 TEST(NothingRuns, AConstructorLeavesNoMark)
 {
     unlink(CONSTRUCTOR_MARK);
