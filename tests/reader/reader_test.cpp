@@ -96,6 +96,8 @@ std::string cross_library(const std::string &triple, const std::string &variant)
     return std::string(CROSS_DIR) + "/" + triple + "/" + variant + "/libcmdpaths.so";
 }
 
+std::string text_of(const char *s) { return s ? s : "(null)"; }
+
 // A library loaded on its own, and its tables as a view.
 struct Loaded {
     void *handle = nullptr;
@@ -382,6 +384,34 @@ TEST(Agreement, TablesAndPathsEqualThoseOfTheLoadedLibrary)
         EXPECT_GT(tables.size(), 10000u) << path;
         EXPECT_EQ(tables_text(file.view()), tables) << path;
         EXPECT_EQ(image_text(file.view(), loaded.complete), image_text(loaded.view, loaded.complete)) << path;
+
+        // Each path of the file's image as the loaded library's own lookups
+        // give it: by position for cli paths, and for every kind through
+        // the search wherever the search finds that entry.
+        index_test::LookupLibrary lib = index_test::load_library(path);
+        PathExpander expander(loaded.complete);
+        CatalogueImage image = image_of(file.view(), [&](const comp_info_def &d, int32_t k, int kind) {
+            return expander.expand(d, k, kind);
+        });
+        std::size_t searched = 0;
+        for (const ImageComponent &c : image.components) {
+            const int32_t idx = c.number - 1;
+            *lib.comp_index = c.number;
+            for (std::size_t k = 0; k < c.entries.size(); ++k) {
+                const ImageEntry &e = c.entries[k];
+                EXPECT_EQ(text_of(lib.path_get_from_entry(idx, static_cast<int32_t>(k))),
+                          e.paths[0].value_or("(null)")) << path << " " << c.name << " " << k;
+                if (lib.find_attr(idx, e.cid, e.attr, nullptr) != &lib.descriptors[idx].entries[k])
+                    continue;
+                ++searched;
+                for (uint32_t kind : {3u, 0u, 1u, 2u}) { // cli, yes, no, readonly
+                    const std::size_t at = kind == 3 ? 0 : kind + 1;
+                    EXPECT_EQ(text_of(lib.xmlpath_get(e.cid, e.attr, nullptr, kind)), e.paths[at].value_or("(null)"))
+                        << path << " " << c.name << " " << k;
+                }
+            }
+        }
+        EXPECT_GT(searched, 500u) << path;
     }
 }
 
@@ -404,8 +434,6 @@ std::string printed(Run run)
     unlink(file.c_str());
     return text + "--\n" + answers;
 }
-
-std::string text_of(const char *s) { return s ? s : "(null)"; }
 
 // Every answer of the lookups to the inputs that the catalogue gives
 // meaning to: per entry, its (cid, attr), another cid, cid 0, another type
