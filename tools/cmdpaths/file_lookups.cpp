@@ -68,7 +68,6 @@ public:
 
     int32_t &comp_index() override { return comp_index_; }
     int32_t exact_path_found() const override { return exact_; }
-    bool sizing() override { return true; }
 
     int32_t find_comp_index_from_name(const char *name, int32_t *comp_num) override
     {

@@ -10,7 +10,6 @@ class LinkedLookups final : public Lookups {
 public:
     int32_t &comp_index() override { return cmd_comp_index; }
     int32_t exact_path_found() const override { return cmd_exact_path_found; }
-    bool sizing() override { return cmd_paths_table_sizing() != 0; }
     int32_t find_comp_index_from_name(const char *name, int32_t *comp_num) override
     {
         return ::find_comp_index_from_name(name, 0, comp_num);

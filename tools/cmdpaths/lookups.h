@@ -17,7 +17,6 @@ public:
     virtual ~Lookups() = default;
     virtual int32_t &comp_index() = 0; // cmd_comp_index
     virtual int32_t exact_path_found() const = 0;
-    virtual bool sizing() = 0;         // cmd_paths_table_sizing
     virtual int32_t find_comp_index_from_name(const char *name, int32_t *comp_num) = 0;
     virtual const cmd_path_entry *find_attr(int32_t comp_idx, int32_t cid, uint32_t attr, const char **err) = 0;
     virtual const char *path_get(int32_t cid, uint32_t attr, uint8_t *is_key) = 0;
