@@ -28,7 +28,8 @@ std::string overview()
             "'cmdpaths SUBCOMMAND --help' describes a subcommand; 'cmdpaths --version'\n"
             "gives the version.\n\n"
             "Exit status: 0 success; 1 a failed lookup or check, or a negative\n"
-            "answer; 2 bad arguments.\n";
+            "answer (diff: a breaking change); 2 bad arguments, or an output that\n"
+            "cannot be written.\n";
     return text;
 }
 
@@ -53,9 +54,9 @@ int run(std::span<char *const> argv)
         return fail("cmdpaths", "missing SUBCOMMAND; try 'cmdpaths --help'", 2);
     std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help")
-        return write(stdout, overview()) ? 0 : 1;
+        return write(stdout, overview()) ? 0 : 2;
     if (name == "--version")
-        return write(stdout, "cmdpaths " CMDPATHS_VERSION "\n") ? 0 : 1;
+        return write(stdout, "cmdpaths " CMDPATHS_VERSION "\n") ? 0 : 2;
     auto sub = std::ranges::find(subcommands(), name, &Subcommand::name);
     if (sub == subcommands().end())
         return fail("cmdpaths",
@@ -67,7 +68,7 @@ int run(std::span<char *const> argv)
     try {
         Arguments args = parse_arguments(argv.subspan(2), sub->options);
         if (args.help)
-            return write(stdout, sub->help) ? 0 : 1;
+            return write(stdout, sub->help) ? 0 : 2;
         expect_positionals(args, sub->positionals, sub->required);
         status = sub->run(args, out);
     } catch (const UsageError &e) {
@@ -75,8 +76,9 @@ int run(std::span<char *const> argv)
     } catch (const LookupError &e) {
         return fail(prefix, e.message, 1);
     }
+    // Never 1, which would read as an answer (diff: "breaking").
     if (!write(stdout, out))
-        return fail(prefix, "cannot write the output", 1);
+        return fail(prefix, "cannot write the output", 2);
     return status;
 }
 
