@@ -208,15 +208,23 @@ Blocks blocks(const cmd_info_item *info, const comp_info_def &c)
     std::map<int32_t, std::size_t> taken;
     for (const cmd_info_item *it = info; it->first_seq != 0; ++it) {
         const cmd_foreign_ref *first = c.foreign_index + it->first_seq, *end = first;
-        int32_t lo = first->at_entry, hi = lo;
+        int32_t lo = first->at_entry, hi = lo, named = 0;
+        std::set<int32_t> seen;
         for (; end->attr != 0; ++end) {
             lo = std::min(lo, end->at_entry);
             hi = std::max(hi, end->at_entry);
+            // The first record of an attribute that names its foreign entry
+            // lies inside the block's command.
+            const int32_t a = end->at_entry;
+            if (seen.insert(end->attr).second && end->attr > 0 && a <= count &&
+                c.entries[a - 1].entry_num == -a && c.entries[a - 1].attr == static_cast<uint32_t>(end->attr) &&
+                named == 0)
+                named = a;
         }
         int32_t head = 0;
         auto &cmds = commands[it->cid];
         for (std::size_t i = taken[it->cid]; i < cmds.size() && !head; ++i)
-            if (cmds[i].first <= lo && hi <= cmds[i].second) {
+            if (cmds[i].first <= lo && hi <= cmds[i].second && named < cmds[i].second) {
                 head = cmds[i].first;
                 taken[it->cid] = i + 1;
             }

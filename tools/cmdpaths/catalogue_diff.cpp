@@ -254,10 +254,13 @@ std::vector<std::string> record_parts(const CommandRecord &r, std::size_t slots)
     return parts;
 }
 
-// The records of the commands that each block of the foreign-attribute
-// index belongs to: the blocks of a command id take its commands in order,
-// each the first one after the last block's whose entries hold all of the
-// block's at_entry (from its head entry to the next command's).
+// The head entries of the commands that the blocks of the foreign-attribute
+// index belong to (0 for none): the blocks of a command id take its commands
+// in order, each the first one after the last block's whose entries hold
+// all of the block's at_entry (from its head entry to the next command's)
+// and, short of its end, the first record of each attribute that names a
+// foreign entry (a record at a command's end that names the next command's
+// head entry belongs to that command).
 std::vector<int32_t> block_heads(const ImageComponent &c)
 {
     std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> commands; // head, next
@@ -279,15 +282,23 @@ std::vector<int32_t> block_heads(const ImageComponent &c)
     for (const ImageBlock &b : c.blocks) {
         int32_t head = 0;
         if (!b.records.empty()) {
-            int32_t lo = b.records.front().at_entry, hi = lo;
-            for (const cmd_foreign_ref &r : b.records) {
+            int32_t lo = b.records.front().at_entry, hi = lo, first_named = 0;
+            for (std::size_t q = 0; q < b.records.size(); ++q) {
+                const cmd_foreign_ref &r = b.records[q];
                 lo = std::min(lo, r.at_entry);
                 hi = std::max(hi, r.at_entry);
+                bool repeat = std::any_of(b.records.begin(), b.records.begin() + q,
+                                          [&](const cmd_foreign_ref &o) { return o.attr == r.attr; });
+                const int32_t a = r.at_entry;
+                if (r.attr > 0 && !repeat && a >= 1 && static_cast<std::size_t>(a) <= c.entries.size() &&
+                    c.entries[a - 1].entry_num == -a && c.entries[a - 1].attr == static_cast<uint32_t>(r.attr))
+                    first_named = first_named ? std::min(first_named, a) : a;
             }
             auto it = commands.find(b.cid);
             if (it != commands.end())
                 for (std::size_t i = taken[b.cid]; i < it->second.size(); ++i)
-                    if (it->second[i].first <= lo && hi <= it->second[i].second) {
+                    if (it->second[i].first <= lo && hi <= it->second[i].second &&
+                        first_named < it->second[i].second) {
                         head = it->second[i].first;
                         taken[b.cid] = i + 1;
                         break;
@@ -429,8 +440,8 @@ private:
         bool other_told = false;
         for (int32_t cid : cids) {
             Answer was = before.find(cid, key), is = after.find(cid, new_key);
-            other_told = other_told || (was.entry && was == other_was && is == other_is &&
-                                        was.entry->cid == cid);
+            other_told = other_told || (was.entry && was.entry == other_was.entry &&
+                                        is.entry == other_is.entry && was.entry->cid == cid);
             compare_answers(before, after, cid, was, is, added_commands);
         }
         if (!other_told)
