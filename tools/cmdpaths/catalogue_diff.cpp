@@ -123,9 +123,8 @@ public:
             if (fresh)
                 keys_.push_back(key);
             it->second.push_back(k);
-            auto &cids = cids_of_key_[key];
-            if (std::ranges::find(cids, e.cid) == cids.end())
-                cids.push_back(e.cid);
+            if (exact_.try_emplace(pair_key(key, e.cid), k).second)
+                cids_of_key_[key].push_back(e.cid);
         }
         for (const ImageEntry &e : c.entries)
             first_of_cid_.try_emplace(e.cid, &e);
@@ -147,12 +146,8 @@ public:
     // The entry of `key` and command `cid`, else the first entry of `key`.
     Answer find(int32_t cid, uint32_t key) const
     {
-        auto it = positions_.find(key);
-        if (it == positions_.end())
-            return {};
-        for (std::size_t k : it->second)
-            if (c_.entries[k].cid == cid)
-                return {&c_.entries[k], true};
+        if (auto it = exact_.find(pair_key(key, cid)); it != exact_.end())
+            return {&c_.entries[it->second], true};
         return fallback(key);
     }
     // The answer to every command id that no entry of `key` carries.
@@ -172,11 +167,8 @@ public:
         if (it == positions_.end())
             return std::nullopt;
         std::size_t own = it->second.front();
-        for (std::size_t k : it->second)
-            if (c_.entries[k].cid == 0) {
-                own = k;
-                break;
-            }
+        if (auto at = exact_.find(pair_key(key, 0)); at != exact_.end())
+            own = at->second;
         std::size_t head = own + 1;
         while (head > 0 && !(c_.entries[head - 1].flags & CMD_ENTRY_HEAD))
             --head;
@@ -200,6 +192,12 @@ private:
     const ImageComponent &c_;
     std::unordered_map<uint32_t, std::vector<std::size_t>> positions_;
     std::unordered_map<uint32_t, std::vector<int32_t>> cids_of_key_;
+    std::unordered_map<uint64_t, std::size_t> exact_; // (key, cid) -> its first entry
+
+    static uint64_t pair_key(uint32_t key, int32_t cid)
+    {
+        return uint64_t(key) << 32 | static_cast<uint32_t>(cid);
+    }
     std::vector<uint32_t> keys_;
     std::unordered_map<int32_t, const ImageEntry *> first_of_cid_;
     mutable std::unordered_map<std::size_t, CommandRecord> commands_;
