@@ -461,6 +461,9 @@ TEST(DiffOracle, RandomEditPairs)
             check_pair(random_variant(name), random_variant(variants[i + 1].first),
                        name + " -> " + variants[i + 1].first);
     }
+    std::printf("%zu variants: %d pairs with a breaking change, %d with compatible ones only, %d unchanged "
+                "(and %zu pairs of consecutive variants)\n",
+                variants.size(), breaking, compatible, same, variants.size() - 1);
     // The edits reach all three verdicts.
     EXPECT_GT(breaking, 0);
     EXPECT_GT(compatible, 0);

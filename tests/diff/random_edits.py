@@ -266,6 +266,8 @@ def edit(rng, cat):
         r[2] = rng.choice([k for k in ["empty", "absent", "empty-bare"] if k != r[2]])
     else:
         cat["comment"] = cat.get("comment", 0) + 1
+    if kind in ("placeholder", "renumber", "rename", "add-component", "kind", "comment"):
+        name = "registry"
     return "%s(%s)" % (kind, name)
 
 
