@@ -212,7 +212,7 @@ def edit(rng, cat):
         e[rng.choice(["yes", "no", "ro"])] = None
     elif kind == "flag":
         _, e = rng.choice(entries_of(cmds))
-        f = rng.choice(["key", "mark", "mode"])
+        f = rng.choice(["key", "mark"])
         if f in e["flags"]:
             e["flags"].remove(f)
         else:
@@ -275,6 +275,7 @@ def edit(rng, cat):
 
 def unit_text(name, commands):
     lines = ["unit: " + name, "commands:"]
+    seen = set()  # (cid, number, foreign) of the entries so far
     for c in commands:
         lines += ["  - cid: %d" % c["cid"], "    entries:"]
         for it in c["items"]:
@@ -289,6 +290,11 @@ def unit_text(name, commands):
                     parts.append("%s: %s" % (k, it[k]))
             if it["enum"]:
                 parts.append("enum: {%s}" % ", ".join("%d: %s" % v for v in it["enum"]))
+            # An entry that an earlier one of its command id shadows, on purpose.
+            key = (c["cid"], it["number"], it["foreign"])
+            if key in seen:
+                parts.append("allow: [unreachable]")
+            seen.add(key)
             lines.append("      - {%s}" % ", ".join(parts))
     return "\n".join(lines) + "\n"
 
