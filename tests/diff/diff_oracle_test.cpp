@@ -407,8 +407,7 @@ Verdict check_pair(const std::string &before, const std::string &after, const st
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, v.breaks ? 1 : 0) << "the oracle: " << (v.differs ? v.why : "nothing differs")
                                           << "\n" << r.out;
-    EXPECT_EQ(r.out.find("\nbreaking changes\n") != std::string::npos || r.out.starts_with("breaking changes\n"),
-              v.breaks) << r.out;
+    EXPECT_EQ(r.out.starts_with("breaking changes\n"), v.breaks) << r.out;
     EXPECT_EQ(r.out.starts_with("no changes\n"), !v.differs)
         << "the oracle: " << (v.differs ? v.why : "nothing differs") << "\n" << r.out;
     return v;
