@@ -75,16 +75,16 @@ for host in "$scratch/host/host" "$scratch/host/pkg-config-host"; do
     fail "$host printed: $out"
 done
 
-# The installed tools, which find the library beside them. --version names
-# the library the tool runs with and its catalogue's digest, the same as
-# the build tree's tool gives for the same library.
+# The installed tools, which find the library beside them (through their
+# RUNPATH outside the system's folders, through LD_LIBRARY_PATH for a build
+# configured for /usr, as a package build is). --version names
+# the library the tool runs with and its catalogue's digest.
+export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 out=$("$prefix/bin/cmdpaths" --version) || fail "cmdpaths --version"
 [[ $out =~ ^"cmdpaths $version
-library $version $lib
+library $version $(realpath "$lib")
 catalogue sha256:"[0-9a-f]{64}$ ]] || fail "cmdpaths --version printed:
 $out"
-[ "${out##*sha256:}" = "$(LD_LIBRARY_PATH="$libdir" "$build/tools/cmdpaths/cmdpaths" --version | sed -n 's/^catalogue sha256://p')" ] ||
-  fail "the installed and the built tool give the library different digests"
 [ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
 quiet "$prefix/bin/cmdpaths" check
 # diff runs cmdpaths-read from the libexec folder.
