@@ -14,6 +14,10 @@ rm -rf "$scratch"
 mkdir -p "$scratch/src/libcmdpaths"
 fail() { echo "FAILED: $*"; exit 1; }
 
+changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+[ "$changelog_version" = "$version" ] ||
+  fail "debian/changelog's top entry is $changelog_version, the project $version: add this release's entry (dch -v $version)"
+
 # The tracked files and the new ones not ignored, as a commit would hold them.
 (cd "$src" && git ls-files -z -co --exclude-standard) | (cd "$src" && xargs -0 cp --parents -t "$scratch/src/libcmdpaths")
 (cd "$scratch/src/libcmdpaths" &&
