@@ -20,6 +20,8 @@ bool is_zero_record(const cmd_foreign_ref &r)
 CatalogueImage image_of(const cmdpaths::check::CatalogueView &view, const PathExpansion &expand)
 {
     CatalogueImage image;
+    if (view.name_count > 0 && view.names[0])
+        image.placeholder = view.names[0];
     for (int32_t i = 0; view.descriptors[i].comp_num != 0; ++i) {
         const comp_info_def &d = view.descriptors[i];
         ImageComponent &c = image.components.emplace_back();

@@ -3,6 +3,7 @@
 // sees it.
 #include "catalogue.h"
 #include "subcommands.h"
+#include "version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,9 +34,10 @@ std::string overview()
             "                  CMDPATHS_LIBRARY); without it, the linked libcmdpaths\n";
     text += "\nComponents are given by name or number, numbers in decimal or 0x hex.\n"
             "'cmdpaths SUBCOMMAND --help' describes a subcommand; 'cmdpaths --version'\n"
-            "gives the version.\n\n"
+            "gives the versions of the tool and the library and the catalogue's digest.\n\n"
             "Exit status: 0 success; 1 a failed lookup or check, or a negative\n"
-            "answer; 2 bad arguments.\n";
+            "answer (diff: a breaking change); 2 bad arguments, or an output that\n"
+            "cannot be written.\n";
     return text;
 }
 
@@ -81,9 +83,19 @@ int run(std::span<char *const> argv)
         return fail("cmdpaths", "missing SUBCOMMAND; try 'cmdpaths --help'", 2);
     std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help")
-        return write(stdout, overview()) ? 0 : 1;
-    if (name == "--version")
-        return write(stdout, "cmdpaths " CMDPATHS_VERSION "\n") ? 0 : 1;
+        return write(stdout, overview()) ? 0 : 2;
+    if (name == "--version") {
+        if (argv.size() > 2)
+            return fail("cmdpaths",
+                        "unexpected argument '" + std::string(argv[2]) +
+                            "' after --version; try 'cmdpaths --help'",
+                        2);
+        try {
+            return write(stdout, version_text()) ? 0 : 2;
+        } catch (const LookupError &e) {
+            return fail("cmdpaths --version", e.message, 1);
+        }
+    }
     auto sub = std::ranges::find(subcommands(), name, &Subcommand::name);
     if (sub == subcommands().end())
         return fail("cmdpaths",
@@ -95,7 +107,7 @@ int run(std::span<char *const> argv)
     try {
         Arguments args = parse_arguments(argv.subspan(2), sub->options);
         if (args.help)
-            return write(stdout, sub->help) ? 0 : 1;
+            return write(stdout, sub->help) ? 0 : 2;
         expect_positionals(args, sub->positionals, sub->required);
         // diff reads the libraries that it is given.
         if (library && name == "diff" && !from_environment)
@@ -108,8 +120,9 @@ int run(std::span<char *const> argv)
     } catch (const LookupError &e) {
         return fail(prefix, e.message, 1);
     }
+    // Never 1, which would read as an answer (diff: "breaking").
     if (!write(stdout, out))
-        return fail(prefix, "cannot write the output", 1);
+        return fail(prefix, "cannot write the output", 2);
     return status;
 }
 
