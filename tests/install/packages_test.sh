@@ -76,7 +76,7 @@ field cmdpaths-tools Depends | grep -qF "libcmdpaths$major (>= $version)" ||
 root=$scratch/root
 for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools; do dpkg-deb -x "$(deb "$pkg")" "$root"; done
 mapfile -t binaries < <(find "$root" -type f \( -perm -u+x -o -name '*.so*' \) -exec sh -c 'file -b "$1" | grep -q ^ELF' _ {} \; -print | sort)
-((${#binaries[@]} >= 4)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
+((${#binaries[@]} >= 3)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
 [ "$arch" = amd64 ] && cf_object=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
 bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${cf_object[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
   { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }

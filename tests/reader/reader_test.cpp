@@ -22,6 +22,7 @@
 #include <cstring>
 #include <set>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,18 +218,22 @@ TEST(CrossTargets, EachGivesTheImageOfTheNativeBuild)
 
 TEST(CrossTargets, PairsDiffWithTheirOneEdit)
 {
-    const std::string line = "  port_mgr 3  cid 2  0x02030002  cli-path  /configure/interface@/port/duplex/mode -> "
-                             "/configure/interface@/port/duplex/setting\n";
+    // The edit's line, whatever the widths of the report's columns.
+    const std::regex line("\n  port_mgr 3  cid 2  0x02030002  cli-path +/configure/interface@/port/duplex/mode -> "
+                          "/configure/interface@/port/duplex/setting\n");
+    // The report of the build host's pair, which holds the edit's line.
+    Outcome native = cmdpaths({"diff", diff_library("base"), diff_library("cli_path")});
+    EXPECT_EQ(native.status, 1) << native.err;
+    EXPECT_TRUE(std::regex_search(native.out, line)) << native.out;
     for (const char *triple : triples) {
         Outcome r = cmdpaths({"diff", cross_library(triple, "base"), cross_library(triple, "cli_path")});
         EXPECT_EQ(r.status, 1) << triple << r.err;
-        EXPECT_EQ(r.out, "breaking changes\n" + line + "summary\n  port_mgr 3  1 breaking, 0 compatible\n"
-                         "  total       1 breaking, 0 compatible\n") << triple;
+        EXPECT_EQ(r.out, native.out) << triple;
     }
     // The build host's library against a target's.
     Outcome r = cmdpaths({"diff", diff_library("base"), cross_library("s390x-linux-gnu", "cli_path")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
 }
 
 TEST(CrossTargets, LibraryFilesAnswerAsTheNativeBuild)

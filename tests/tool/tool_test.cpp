@@ -1110,7 +1110,8 @@ TEST(Library, AFileAnswersAsTheLinkedLibrary)
         {nullptr, BUNDLED_LIBRARY,
          {{"components", "--json"}, {"show", "lacp_mgr", "--mode", "xml"}, {"show", "event_logger", "--mode", "ro"},
           {"path", "14", "0x0f450008"}, {"path", "2", "0x11450063"}, {"enum", "6", "0x02160003", "2"},
-          {"enum", "6", "0x02160003", "--check", "7"}, {"find", "parity"}, {"stats"}, {"check", "--json"}}},
+          {"enum", "6", "0x02160003", "--check", "7"}, {"find", "parity"}, {"stats"}, {"check", "--json"},
+          {"--version"}}},
     };
     for (const Source &source : sources)
         for (const auto &command : source.commands) {

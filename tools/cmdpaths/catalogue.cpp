@@ -14,7 +14,7 @@ namespace {
 
 struct LibraryFile {
     cmdpaths::reader::CatalogueFile file;
-    std::string what;
+    std::string path, what;
     std::unique_ptr<Lookups> lookups;
 };
 
@@ -29,7 +29,7 @@ std::optional<LibraryFile> &library_file()
 void use_library_file(const std::string &path, const std::string &what)
 {
     try {
-        library_file().emplace(LibraryFile{cmdpaths::reader::CatalogueFile::read(path), what, nullptr});
+        library_file().emplace(LibraryFile{cmdpaths::reader::CatalogueFile::read(path), path, what, nullptr});
     } catch (const cmdpaths::reader::ReadError &e) {
         throw UsageError{what + ": " + e.message};
     }
@@ -37,6 +37,8 @@ void use_library_file(const std::string &path, const std::string &what)
 }
 
 Lookups &lookups() { return library_file() ? *library_file()->lookups : linked_lookups(); }
+
+const std::string *library_file_name() { return library_file() ? &library_file()->path : nullptr; }
 
 cmdpaths::check::CatalogueView catalogue_view()
 {

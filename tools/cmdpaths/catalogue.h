@@ -21,6 +21,8 @@ namespace cmdpaths_tool {
 // read or is not a catalogue library.
 void use_library_file(const std::string &path, const std::string &what);
 Lookups &lookups();
+// The file given to use_library_file(), or null for the linked library.
+const std::string *library_file_name();
 cmdpaths::check::CatalogueView catalogue_view();
 // Refuses (UsageError) a library file whose tables break an invariant: the
 // library's lookups have no defined answer over them. Nothing for the

@@ -91,7 +91,12 @@ int run(std::span<char *const> argv)
                             "' after --version; try 'cmdpaths --help'",
                         2);
         try {
+            // The catalogue's identity is that of the library file, if any.
+            if (library)
+                use_library_file(*library, library_what);
             return write(stdout, version_text()) ? 0 : 2;
+        } catch (const UsageError &e) {
+            return fail("cmdpaths --version", e.message, 2);
         } catch (const LookupError &e) {
             return fail("cmdpaths --version", e.message, 1);
         }
