@@ -6,7 +6,9 @@
 // attribute id but with one field more, a field id that stands in two
 // commands (one of them with command id 0), and a clock command that ends
 // the table. relay and stream: ids with component byte 0xFF, whose head
-// entries carry the same id, as two units numbered above 254 may. headless: a table whose
+// entries carry the same id, as two units numbered above 254 may; beacon and
+// probe: the same, in commands without keys that differ in their paths
+// alone, and beacon's second command repeats its head id. headless: a table whose
 // first entry is not a head entry. wide: commands of 256, 257 and 256
 // entries. many: 501 commands of one entry each.
 #include "cmd_paths.h"
@@ -80,6 +82,21 @@ constexpr cmd_path_entry stream_entries[] = {
     {3, 0x30ff0003, 2, 35, 3, 0, 0, CMD_ENTRY_KEY, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {}};
 constexpr char stream_path_pool[] = "^/@/show/stream\0/__readonly__/rate\0/__readonly__/peer";
+
+constexpr cmd_path_entry beacon_entries[] = {
+    {1, 0x11ff0001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {2, 0x15ff0002, 2, 16, 3, 0, 0, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 0x11ff0001, 4, 34, 0, 0, 0, CMD_ENTRY_HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {4, 0x15ff0004, 4, 56, 4, 2, 0, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {}};
+constexpr char beacon_path_pool[] =
+    "^/@/show/beacon\0/__readonly__/age\0/@/show/beacon/detail\0/__readonly__/age";
+
+constexpr cmd_path_entry probe_entries[] = {
+    {1, 0x11ff0001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {2, 0x15ff0002, 2, 15, 3, 0, 0, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {}};
+constexpr char probe_path_pool[] = "^/@/show/probe\0/__readonly__/age";
 
 constexpr cmd_path_entry headless_entries[] = {
     {1, 0x11030001, 2, 1, 0, 0, 0, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -159,10 +176,12 @@ FIXTURE_INFO_TABLE(headless);
 FIXTURE_INFO_TABLE(wide);
 FIXTURE_INFO_TABLE(many);
 FIXTURE_INFO_TABLE(stream);
+FIXTURE_INFO_TABLE(beacon);
+FIXTURE_INFO_TABLE(probe);
 
-constexpr int32_t last_component_idx = 8;
-constexpr const char *component_idx_2_name[] = {"zero", "ifstats", "relay",  "headless",
-                                                "wide", "many",    "absent", "stream"};
+constexpr int32_t last_component_idx = 10;
+constexpr const char *component_idx_2_name[] = {"zero", "ifstats", "relay",  "headless", "wide",
+                                                "many", "absent",  "stream", "beacon",   "probe"};
 constexpr comp_info_def comp_info_table_def[] = {
     fixture::unit(1, ifstats_entries, ifstats_command_info_table, ifstats_path_pool,
                   {.foreign_index = ifstats_foreign_index}),
@@ -172,5 +191,7 @@ constexpr comp_info_def comp_info_table_def[] = {
     fixture::unit(5, many.entries.data(), many_command_info_table, many.pool.data()),
     fixture::absent_unit(6),
     fixture::unit(7, stream_entries, stream_command_info_table, stream_path_pool),
+    fixture::unit(8, beacon_entries, beacon_command_info_table, beacon_path_pool),
+    fixture::unit(9, probe_entries, probe_command_info_table, probe_path_pool),
     {}};
 }
