@@ -232,8 +232,8 @@ TEST_F(Records, RefusedValuesLeaveTheListUnchanged) {
     const Case cases[] = {
         {"no entry", 0, 0x1101007f, "", none},
         {"absent table", 0, 0x11060001, "", none},
-        {"component beyond the last", 0, 0x110a0001, "",
-         {{5, "cmd_path_get: invalid component index 10\n"}}},
+        {"component beyond the last", 0, 0x110b0001, "",
+         {{5, "cmd_path_get: invalid component index 11\n"}}},
         {"component byte 0", 0, 0x11000001, "", {{5, "cmd_path_get: invalid component index 0\n"}}},
         {"no current component", -1, 0x11ff0001, "", none},
         {"no head entry", 0, 0x11030001, "", none},
@@ -366,6 +366,23 @@ TEST_F(Records, EqualHeadIdsWithoutKeysAreToldApartByTheirPaths) {
     expect_slots(list[0], {"/@/show/beacon", "/@/show/beacon/__readonly__/age"}, {0, 1});
     expect_slots(list[1], {"/@/show/probe", "/@/show/probe/__readonly__/age"}, {0, 1});
     EXPECT_TRUE(is_free(list[2]));
+}
+
+// longway (10): paths too long for the shared buffer are kept in the
+// assembly's marked forms, and later values of the command still find its
+// record by them.
+TEST_F(Records, PathsTooLongForTheBufferStillFindTheirRecord) {
+    cmd_comp_index = 10;
+    EXPECT_EQ(add(0x15ff0002, 1), added(0));
+    expect_slots(list[0],
+                 {"!", "@/__readonly__/a", "@" + std::string(39990, 'y'), "@" + std::string(39998, 'z')},
+                 {0, 0, 0, 0});
+    uint32_t value = 2;
+    for (uint32_t attr : {0x15ff0003u, 0x15ff0004u, 0x11ff0001u, 0x15ff0002u}) {
+        EXPECT_EQ(add(attr, value), added(0)) << std::hex << attr;
+        expect_value(list[0], (attr & 0xF) - 1, attr, value++);
+    }
+    EXPECT_TRUE(is_free(list[1]));
 }
 
 // The library reads no more of a record than the header declares: a copy of
