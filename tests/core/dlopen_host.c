@@ -38,6 +38,6 @@ int main(int argc, char **argv) {
         printf("component %s is number %d, not 1\n", names[1], number);
         return 1;
     }
-    dlclose(lib);
+    /* Not closed: the library keeps its blocks for the life of the process. */
     return 0;
 }
