@@ -598,6 +598,8 @@ TEST(Help, EverySubcommandHasIt)
     EXPECT_EQ(overview.status, 0);
     EXPECT_TRUE(overview.out.starts_with("usage: cmdpaths SUBCOMMAND [ARGUMENTS]\n"));
     EXPECT_NE(overview.out.find("\n  help "), std::string::npos);
+    for (std::string flag : {"--help", "-h"})
+        EXPECT_EQ(tool({"help", flag}).out, overview.out) << flag;
     for (std::string sub : {"components", "show", "path", "enum", "find", "stats", "check", "diff"}) {
         EXPECT_NE(overview.out.find("\n  " + sub + " "), std::string::npos) << sub;
         // Every subcommand that answers can answer in JSON.

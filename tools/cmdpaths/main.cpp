@@ -53,7 +53,8 @@ int run(std::span<char *const> argv)
     if (argv.size() < 2)
         return fail("cmdpaths", "missing SUBCOMMAND; try 'cmdpaths --help'", 2);
     std::string_view name = argv[1];
-    if (name == "help" && argv.size() > 2) {
+    if (name == "help" && argv.size() > 2 && std::string_view(argv[2]) != "--help" &&
+        std::string_view(argv[2]) != "-h") {
         // "cmdpaths help SUBCOMMAND" is "cmdpaths SUBCOMMAND --help".
         std::string_view wanted = argv[2];
         auto sub = std::ranges::find(subcommands(), wanted, &Subcommand::name);
