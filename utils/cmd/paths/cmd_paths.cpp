@@ -254,13 +254,14 @@ bool holds_command(const cmd_sr_cmd &rec, const comp_info_def &comp, int32_t com
                    int32_t head) {
     const cmd_path_entry *table = comp.entries;
     if (rec.attr_count < 1 || rec.attr_count > CMD_SR_MAX_ATTRS) return false;
+    // The markers first, which cost no path; a terminator among the
+    // entries (cli_off 0) differs in its path below.
     uint32_t key_ref = 0;
     int32_t mode = 0;
     for (int32_t k = 0; k < rec.attr_count; ++k) {
         const cmd_path_entry &e = table[head + k];
-        const cmd_sr_attr &slot = rec.attrs[k];
-        if ((k > 0 && (e.flags & CMD_ENTRY_HEAD) != 0) || !slot.path ||
-            slot.mark != ((e.flags & CMD_ENTRY_MARK) != 0) || !cli_path_is(comp, head + k, slot.path))
+        if ((k > 0 && (e.flags & CMD_ENTRY_HEAD) != 0) || e.cli_off == 0 ||
+            rec.attrs[k].mark != ((e.flags & CMD_ENTRY_MARK) != 0))
             return false;
         if (e.flags & CMD_ENTRY_MODE) mode = 1;
         if (e.flags & CMD_ENTRY_KEY) key_ref = uint32_t(comp_num) * 65536u + uint32_t(head + k + 1);
@@ -268,8 +269,12 @@ bool holds_command(const cmd_sr_cmd &rec, const comp_info_def &comp, int32_t com
     if (rec.key_ref != key_ref || rec.mode != mode) return false;
     // The collection stopped where the slots end.
     const cmd_path_entry &next = table[head + rec.attr_count];
-    return rec.attr_count == CMD_SR_MAX_ATTRS || (next.flags & CMD_ENTRY_HEAD) != 0 ||
-           next.cli_off == 0 || cli_path_is(comp, head + rec.attr_count, "");
+    if (rec.attr_count < CMD_SR_MAX_ATTRS && (next.flags & CMD_ENTRY_HEAD) == 0 && next.cli_off != 0 &&
+        !cli_path_is(comp, head + rec.attr_count, ""))
+        return false;
+    for (int32_t k = 0; k < rec.attr_count; ++k)
+        if (!rec.attrs[k].path || !cli_path_is(comp, head + k, rec.attrs[k].path)) return false;
+    return true;
 }
 
 // Whether `rec` is the record of the command whose head entry is at `head`
