@@ -30,7 +30,8 @@ std::string overview()
             "'cmdpaths SUBCOMMAND --help' describes a subcommand; 'cmdpaths --version'\n"
             "gives the versions of the tool and the library and the catalogue's digest.\n\n"
             "Exit status: 0 success; 1 a failed lookup or check, or a negative\n"
-            "answer; 2 bad arguments.\n";
+            "answer (diff: a breaking change); 2 bad arguments, or an output that\n"
+            "cannot be written.\n";
     return text;
 }
 
@@ -67,7 +68,7 @@ int run(std::span<char *const> argv)
         return write(stdout, sub->help) ? 0 : 1;
     }
     if (name == "--help" || name == "-h" || name == "help")
-        return write(stdout, overview()) ? 0 : 1;
+        return write(stdout, overview()) ? 0 : 2;
     if (name == "--version") {
         if (argv.size() > 2)
             return fail("cmdpaths",
@@ -75,7 +76,7 @@ int run(std::span<char *const> argv)
                             "' after --version; try 'cmdpaths --help'",
                         2);
         try {
-            return write(stdout, version_text()) ? 0 : 1;
+            return write(stdout, version_text()) ? 0 : 2;
         } catch (const LookupError &e) {
             return fail("cmdpaths --version", e.message, 1);
         }
@@ -91,7 +92,7 @@ int run(std::span<char *const> argv)
     try {
         Arguments args = parse_arguments(argv.subspan(2), sub->options);
         if (args.help)
-            return write(stdout, sub->help) ? 0 : 1;
+            return write(stdout, sub->help) ? 0 : 2;
         expect_positionals(args, sub->positionals, sub->required);
         status = sub->run(args, out);
     } catch (const UsageError &e) {
@@ -99,8 +100,9 @@ int run(std::span<char *const> argv)
     } catch (const LookupError &e) {
         return fail(prefix, e.message, 1);
     }
+    // Never 1, which would read as an answer (diff: "breaking").
     if (!write(stdout, out))
-        return fail(prefix, "cannot write the output", 1);
+        return fail(prefix, "cannot write the output", 2);
     return status;
 }
 
