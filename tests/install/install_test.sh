@@ -34,7 +34,8 @@ $out"
 # Only the interface is exported from the example's library, as from libcmdpaths.
 extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so" | awk '{print $3}' \
         | grep -v -e '^cmd_' -e '^comp_info_table_def$' -e '^component_idx_2_name$' \
-                  -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' || true)
+                  -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' \
+                  -e '^cmdpaths_find_path$' || true)
 [ -z "$extra" ] || fail "libfan_paths.so exports $extra"
 
 # The list of sources follows registry.yaml: a unit added to a built copy

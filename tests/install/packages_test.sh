@@ -39,7 +39,7 @@ expect libcmdpaths-dev include/cmdpaths/cmd_paths.h include/cmdpaths/cmd_paths_t
   "lib/(.*/)?cmake/cmdpaths/cmdpathsConfig\.cmake" "lib/(.*/)?cmake/cmdpaths/cmdpathsConfigVersion\.cmake" \
   "lib/(.*/)?cmake/cmdpaths/cmdpaths-targets(-[a-z]+)?\.cmake" \
   "lib/(.*/)?cmake/cmdpaths/CmdPaths[A-Za-z]+\.cmake" "lib/(.*/)?cmake/cmdpaths/libcmdpaths\.map" \
-  "lib/(.*/)?cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/cmd_paths\.cpp\.o"
+  "lib/(.*/)?cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/cmd_paths(_find)?\.cpp\.o"
 # The tools' package also takes what the tools bring along (completions).
 expect cmdpaths-tools bin/cmdpaths bin/cmdpaths-gen bin/cmdpaths-read share/man/man1/cmdpaths\.1 share/man/man1/cmdpaths-gen\.1 \
   share/man/man5/cmdpaths-definitions\.5 "lib/(.*/)?cmake/cmdpaths/cmdpaths-gen-targets(-[a-z]+)?\.cmake" \
