@@ -18,6 +18,7 @@ namespace cmdpaths_gen {
 struct UnitPaths {
     int number = 0; // component number
     uint32_t entries = 0;
+    uint32_t pool_size = 0; // bytes of the path pool
     struct Path {
         uint64_t hash;
         uint32_t entry;

@@ -7,6 +7,7 @@
 #include "cmd_paths_index.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
@@ -14,7 +15,7 @@ extern "C" {
 // compiler writes both or neither: only the header is tested, so that the
 // references stay relaxable and the index adds no relocation.
 [[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_index[];
-[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_slots[];
+[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_words[];
 }
 
 namespace {
@@ -28,18 +29,47 @@ constexpr uint32_t scan_entry_bits = 17;
 static_assert(entry_limit <= (1 << scan_entry_bits));
 static_assert(uint64_t(descriptor_limit) << scan_entry_bits <= UINT32_MAX);
 
-// The path_ref of a kind (0 yes, 1 no, 2 readonly, 3 cli) in an entry.
+// The path_ref of a kind (0 yes, 1 no, 2 readonly, 3 cli) in an entry: the
+// position of its first word.
+constexpr std::size_t ref_pos[] = {offsetof(cmd_path_entry, yes_off), offsetof(cmd_path_entry, no_off),
+                                   offsetof(cmd_path_entry, ro_off), offsetof(cmd_path_entry, cli_off)};
+static_assert(offsetof(cmd_path_entry, cli_parent) == ref_pos[3] + 8);
+
 struct Ref {
     uint32_t off;
     int32_t depth, parent;
 };
-Ref ref_of(const cmd_path_entry &e, int32_t kind) {
-    switch (kind) {
-    case 0: return {e.yes_off, e.yes_depth, e.yes_parent};
-    case 1: return {e.no_off, e.no_depth, e.no_parent};
-    case 2: return {e.ro_off, e.ro_depth, e.ro_parent};
-    default: return {e.cli_off, e.cli_depth, e.cli_parent};
+[[gnu::always_inline]] inline Ref ref_at(const cmd_path_entry *table, int32_t entry, std::size_t pos) {
+    Ref r;
+    std::memcpy(&r, reinterpret_cast<const char *>(&table[entry]) + pos, sizeof r);
+    return r;
+}
+
+// memcmp(a, b, k) == 0 for both ranges readable, inline: the pieces of a
+// path are short, and a call would cost more than the comparison.
+[[gnu::always_inline]] inline bool bytes_equal(const char *a, const char *b, size_t k) {
+    if (k >= 8) {
+        uint64_t x, y;
+        for (size_t i = 0; i + 8 < k; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + k - 8, 8); // the last 8 bytes, overlapping
+        std::memcpy(&y, b + k - 8, 8);
+        return x == y;
     }
+    if (k >= 4) {
+        uint32_t x0, y0, x1, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&x1, a + k - 4, 4);
+        std::memcpy(&y1, b + k - 4, 4);
+        return x0 == y0 && x1 == y1;
+    }
+    for (size_t i = 0; i < k; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // True when entry `entry` of `table` has a path of `kind` equal to the n
@@ -48,15 +78,16 @@ Ref ref_of(const cmd_path_entry &e, int32_t kind) {
 // that is not shallower breaks the table's invariants: no match.
 bool path_equals(const cmd_path_entry *table, const char *pool, int32_t entry, int32_t kind,
                  const char *path, size_t n) {
-    Ref r = ref_of(table[entry], kind);
+    const std::size_t pos = ref_pos[kind];
+    Ref r = ref_at(table, entry, pos);
     if (r.off == 0) return false;
     const char *tail = pool + r.off;
     const size_t t = std::strlen(tail);
-    if (t > n || std::memcmp(path + (n - t), tail, t) != 0) return false;
+    if (t > n || !bytes_equal(path + (n - t), tail, t)) return false;
     size_t left = n - t;
     int32_t level = r.depth;
     while (level > 0) {
-        const Ref a = ref_of(table[r.parent], kind);
+        const Ref a = ref_at(table, r.parent, pos);
         if (a.depth >= level) return false;
         // The parent's tail up to, not including, its (level - depth + 1)-th '/'.
         const int32_t wanted = level - a.depth;
@@ -64,12 +95,89 @@ bool path_equals(const cmd_path_entry *table, const char *pool, int32_t entry, i
         size_t k = 0;
         for (int32_t slashes = 0; from[k] != '\0'; ++k)
             if (from[k] == '/' && ++slashes > wanted) break;
-        if (k > left || std::memcmp(path + (left - k), from, k) != 0) return false;
+        if (k > left || !bytes_equal(path + (left - k), from, k)) return false;
         left -= k;
         level = a.depth;
         r = a;
     }
     return left == 0;
+}
+
+// The '/' positions of a path, found 8 bytes at a time; a path with more
+// than `max` - 8 of them is left to path_equals.
+struct Slashes {
+    static constexpr uint32_t max = 72;
+    uint32_t count = 0;
+    uint16_t at[max];
+    bool fits = true;
+};
+
+// Adds the '/' of 8 bytes that start at `base`.
+[[gnu::always_inline]] inline void add_slashes(Slashes &s, uint64_t bytes, uint32_t base) {
+    // A high bit in every byte that is '/', exactly.
+    const uint64_t x = bytes ^ 0x2F2F2F2F2F2F2F2Full;
+    uint64_t m = ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x | 0x7F7F7F7F7F7F7F7Full);
+    for (; m; m &= m - 1) s.at[s.count++] = uint16_t(base + uint32_t(__builtin_ctzll(m)) / 8);
+}
+
+void find_slashes(Slashes &s, const char *path, size_t n) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(path);
+    if (n > UINT16_MAX) {
+        s.fits = false;
+        return;
+    }
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (s.count > Slashes::max - 8) {
+            s.fits = false;
+            return;
+        }
+        add_slashes(s, cmd_index_le64(p + i), uint32_t(i));
+    }
+    if (i < n) {
+        if (s.count > Slashes::max - 8) {
+            s.fits = false;
+            return;
+        }
+        // The last bytes, as the end of an overlapping word when there is one.
+        if (n >= 8)
+            add_slashes(s, cmd_index_le64(p + n - 8) >> (8 * (8 - (n - i))), uint32_t(i));
+        else
+            for (; i < n; ++i)
+                if (path[i] == '/') s.at[s.count++] = uint16_t(i);
+    }
+}
+
+// path_equals for a catalogue that meets the table invariants, as every
+// generated one does, and a path that begins with '/': every piece of the
+// expanded path is then whole '/'-led components, from the component of the
+// parent's depth up to the level, so each piece is compared where the path's
+// own '/' put it, a word at a time. `pool_end` bounds those words.
+bool components_equal(const cmd_path_entry *table, const char *pool, const char *pool_end, int32_t entry,
+                      int32_t kind, const char *path, size_t n, const Slashes &s) {
+    const std::size_t pos = ref_pos[kind];
+    Ref r = ref_at(table, entry, pos);
+    if (r.off == 0 || r.depth < 0 || uint32_t(r.depth) > s.count) return false;
+    // The tail: from the component of the entry's depth to the end.
+    size_t end = uint32_t(r.depth) < s.count ? s.at[r.depth] : n;
+    const char *tail = pool + r.off;
+    size_t k = n - end;
+    if (size_t(pool_end - tail) <= k || !bytes_equal(tail, path + end, k) || tail[k] != '\0') return false;
+    int32_t level = r.depth;
+    while (level > 0) {
+        const Ref a = ref_at(table, r.parent, pos);
+        if (a.depth < 0 || a.depth >= level) return false;
+        const size_t start = s.at[a.depth];
+        const char *from = pool + a.off;
+        k = end - start;
+        if (size_t(pool_end - from) <= k || !bytes_equal(from, path + start, k) ||
+            (from[k] != '/' && from[k] != '\0'))
+            return false;
+        end = start;
+        level = a.depth;
+        r = a;
+    }
+    return end == 0;
 }
 
 bool found(uint32_t *cursor, uint32_t next, int32_t *comp_idx, int32_t c, int32_t *entry_idx,
@@ -80,14 +188,15 @@ bool found(uint32_t *cursor, uint32_t next, int32_t *comp_idx, int32_t c, int32_
     return true;
 }
 
-// Through the index: *cursor counts the slots already probed from the path's
-// home slot.
+// Through the index: *cursor counts the words of the path's bucket already
+// read.
 int32_t find_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
                      int32_t *entry_idx) {
     const uint32_t *header = cmdpaths_path_index;
-    const uint32_t count = header[4 + 2 * kind];
-    if (count == 0 || *cursor >= count) return 0;
-    const uint32_t *slot = cmdpaths_path_slots + header[3 + 2 * kind];
+    const uint32_t buckets = header[4 + 2 * kind];
+    if (buckets == 0) return 0;
+    const uint32_t *start = cmdpaths_path_words + header[3 + 2 * kind];
+    const uint32_t *word = start + buckets + 1;
     const uint32_t entry_bits = header[1], comp_bits = header[2];
     const uint32_t field_bits = entry_bits + comp_bits;
     const uint32_t entry_mask = (1u << entry_bits) - 1; // entry_bits < 32: positions stay small
@@ -95,21 +204,34 @@ int32_t find_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *
 
     const size_t n = std::strlen(path);
     const uint64_t h = cmd_index_path_hash(uint32_t(kind), path, n);
-    const uint32_t low = field_bits < 32 ? uint32_t(h) & ((1u << (32 - field_bits)) - 1) : 0;
-    uint32_t k = *cursor;
-    uint32_t s = cmd_index_path_slot(h, count) + k;
-    if (s >= count) s -= count;
-    for (; k < count; ++k, s = s + 1 == count ? 0 : s + 1) {
-        const uint32_t w = slot[s];
-        if (w == 0) break;
-        if (field_bits < 32 && (w >> field_bits) != low) continue;
+    const uint32_t b = cmd_index_path_bucket(h, buckets);
+    const uint32_t first = start[b], end = start[b + 1];
+    if (*cursor >= end - first) return 0;
+    // Only the words of the path's tag, which stand together.
+    const uint32_t tag = field_bits < 32 ? uint32_t(h) & ((1u << (32 - field_bits)) - 1) : 0;
+    const uint32_t *pool_size = cmdpaths_path_words + header[11];
+    Slashes slashes;
+    bool split = false; // slashes found
+    uint32_t i = first + *cursor;
+    for (; i < end; ++i) {
+        const uint32_t w = word[i];
+        const uint32_t t = field_bits < 32 ? w >> field_bits : 0;
+        if (t < tag) continue;
+        if (t > tag) break;
         const int32_t c = int32_t((w >> entry_bits) & comp_mask);
-        const int32_t e = int32_t(w & entry_mask) - 1;
+        const int32_t e = int32_t(w & entry_mask);
         const comp_info_def &comp = comp_info_table_def[c];
-        if (path_equals(comp.entries, comp.path_pool, e, kind, path, n))
-            return found(cursor, k + 1, comp_idx, c, entry_idx, e);
+        if (!split) {
+            if (path[0] == '/') find_slashes(slashes, path, n);
+            split = true;
+        }
+        const bool equal = path[0] == '/' && slashes.fits && uint32_t(c) < header[12]
+                               ? components_equal(comp.entries, comp.path_pool, comp.path_pool + pool_size[c], e,
+                                                  kind, path, n, slashes)
+                               : path_equals(comp.entries, comp.path_pool, e, kind, path, n);
+        if (equal) return found(cursor, i - first + 1, comp_idx, c, entry_idx, e);
     }
-    *cursor = k;
+    *cursor = end - first;
     return 0;
 }
 
