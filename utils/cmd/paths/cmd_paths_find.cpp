@@ -263,7 +263,11 @@ int32_t find_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *
 extern "C" int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
                                       int32_t *comp_idx, int32_t *entry_idx) {
     if (kind < 0 || kind > 3 || !path || !cursor || !comp_idx || !entry_idx) return 0;
-    if (cmdpaths_path_index && cmdpaths_path_index[0] == 1)
+    // Taken into a register first: a test of the address in memory would
+    // need a GOT entry that the loader relocates.
+    const uint32_t *index = cmdpaths_path_index;
+    asm("" : "+r"(index));
+    if (index && index[0] == 1)
         return find_indexed(kind, path, cursor, comp_idx, entry_idx);
     return find_scanned(kind, path, cursor, comp_idx, entry_idx);
 }
