@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "expanded_paths.h"
 #include "lookup_library.h"
 
 namespace {
@@ -18,46 +19,15 @@ using index_test::LookupLibrary;
 using Match = std::pair<int32_t, int32_t>; // component index, entry position
 using Paths = std::map<std::pair<int32_t, std::string>, std::vector<Match>>;
 
-struct Ref {
-    uint32_t off;
-    int32_t depth, parent;
-};
-Ref ref_of(const cmd_path_entry &e, int32_t kind) {
-    switch (kind) {
-    case 0: return {e.yes_off, e.yes_depth, e.yes_parent};
-    case 1: return {e.no_off, e.no_depth, e.no_parent};
-    case 2: return {e.ro_off, e.ro_depth, e.ro_parent};
-    default: return {e.cli_off, e.cli_depth, e.cli_parent};
-    }
-}
-
-// s up to, not including, its (d + 1)-th '/', or all of it.
-std::string prefix(const std::string &s, int32_t d) {
-    int32_t slashes = 0;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '/' && ++slashes > d) return s.substr(0, i);
-    return s;
-}
-
-// Every expanded path of the catalogue: full(k) = prefix(full(parent), depth)
-// followed by the tail, for every entry up to each table's terminator.
+// Every expanded path of the catalogue, with its entries in order.
 Paths expand_all(const LookupLibrary &lib) {
     Paths paths;
-    for (int32_t c = 0; lib.descriptors[c].comp_num != 0; ++c) {
-        const comp_info_def &comp = lib.descriptors[c];
-        if (!comp.entries) continue;
-        int32_t m = 0;
-        while (comp.entries[m].entry_num != 0) ++m;
+    for (int32_t c = 0; lib.descriptors[c].comp_num != 0; ++c)
         for (int32_t kind = 0; kind < 4; ++kind) {
-            std::vector<std::string> full(static_cast<std::size_t>(m));
-            for (int32_t k = 0; k < m; ++k) {
-                const Ref r = ref_of(comp.entries[k], kind);
-                if (r.off == 0) continue;
-                full[k] = (r.depth > 0 ? prefix(full[r.parent], r.depth) : "") + (comp.path_pool + r.off);
-                paths[{kind, full[k]}].push_back({c, k});
-            }
+            const auto full = index_test::expand(lib.descriptors[c], kind);
+            for (std::size_t k = 0; k < full.size(); ++k)
+                if (full[k]) paths[{kind, *full[k]}].push_back({c, int32_t(k)});
         }
-    }
     return paths;
 }
 
@@ -74,23 +44,6 @@ std::string show(int32_t kind, const std::string &path, const std::vector<Match>
     std::string s = "kind " + std::to_string(kind) + " \"" + path + "\" ->";
     for (const auto &[c, e] : m) s += " " + std::to_string(c) + "/" + std::to_string(e);
     return s;
-}
-
-// The paths one byte off `p`: each of its first, middle and last bytes
-// changed, its first or last byte cut, a byte added at either end.
-std::vector<std::string> one_byte_off(const std::string &p) {
-    std::vector<std::string> v;
-    for (std::size_t i : {std::size_t{0}, p.size() / 2, p.size() - 1}) {
-        std::string q = p;
-        q[i] = char(q[i] ^ 0x01);
-        v.push_back(q);
-    }
-    v.push_back(p.substr(0, p.size() - 1));
-    v.push_back(p.substr(1));
-    v.push_back(p + "/");
-    v.push_back(p + "x");
-    v.push_back("/" + p);
-    return v;
 }
 
 class FindPath : public testing::TestWithParam<const char *> {
@@ -133,7 +86,7 @@ TEST_P(FindPath, APathOneByteOffGivesOnlyTheEntriesOfThatPath) {
     std::size_t i = 0;
     for (const auto &[key, entries] : *paths_) {
         if (i++ % step(16) != 0) continue;
-        for (const std::string &q : one_byte_off(key.second)) {
+        for (const std::string &q : index_test::one_byte_off(key.second)) {
             const auto it = paths_->find({key.first, q});
             const std::vector<Match> want = it == paths_->end() ? std::vector<Match>{} : it->second;
             const auto got = find_all(lib(), key.first, q);
