@@ -27,7 +27,8 @@ quiet cmake --build "$scratch/example"
 expected="psu_monitor is component 3
 fan speed: /configure/fan@/speed/speed
 speed 2: high
-psu watts: /__readonly__/TABLE_psu/ROW_psu/watts"
+psu watts: /__readonly__/TABLE_psu/ROW_psu/watts
+watts is cid 2 attr 0x30030001 of component 3"
 out=$("$scratch/example/fan_host")
 [ "$out" = "$expected" ] || fail "fan_host printed:
 $out"
