@@ -13,8 +13,7 @@
 
 extern "C" {
 // Weak, so that a catalogue without the index leaves them null. The
-// compiler writes both or neither: only the header is tested, so that the
-// references stay relaxable and the index adds no relocation.
+// compiler writes both or neither: only the header is tested.
 [[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_index[];
 [[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_words[];
 }
