@@ -865,27 +865,34 @@ Compares the catalogues of two built libraries, OLD and NEW (paths of
 libcmdpaths.so files), as the host programs see them. Each library is read
 by cmdpaths-read, a process of its own, and checked first.
 
-Components are matched by name, then by number. Within a component, every
-(cid, attr) that finds an entry in OLD is looked up in NEW the way
-cmd_find_attr looks it up, and the two entries are compared.
+Components are matched by name, then by number. Within a component every
+match key of either library is searched as cmd_find_attr searches it, with
+each cid that either library gives it and with every other cid ("cid *"),
+and the entries found and everything read from them are compared; so are
+the records that cmd_sr_add_attr builds, the names both ways (placeholder
+included) and the foreign-attribute index blocks of every cid.
 
 Breaking: component-removed, component-renumbered, component-renamed,
-attribute-removed, attribute-moved (finds an entry of another cid),
-cli-path, yes-path, no-path, readonly-path, key-flag, mark-flag,
-mode-flag, type-code, enum-value-removed, enum-value-renamed,
-index-block, info-blocks, info-table-removed.
+placeholder-renamed, attribute-removed, attribute-moved (its own entry is
+gone, another command's is found), lookup-moved (another command's entry
+is found than before), exact-flag, cli-path, yes-path, no-path,
+readonly-path, key-flag, mark-flag, mode-flag, head-flag, type-code,
+enum-value-removed, enum-value-renamed, record-changed, index-block,
+info-blocks, info-table-removed.
 Compatible: component-added, command-added, attribute-added,
-enum-value-added, info-blocks-added, info-table-added.
+enum-value-added, record-slots-added, info-blocks-added, info-table-added.
 
 One line per change, the breaking ones first, grouped by component:
 component name and number, cid, attribute id, kind, "OLD -> NEW" ("(none)"
-where nothing is there); then a summary per component.
+where nothing is there; a value holding " -> " in double quotes); then a
+summary per component.
 
   --json  one object: old, new, breaking and compatible (arrays of
-          changes), summary, total
+          changes, attr as "0x" and eight hex digits), summary, total
 
-Exit status: 0 nothing breaks; 1 a change breaks; 2 bad arguments, or a
-library that cannot be loaded or whose tables break an invariant.
+Exit status: 0 nothing breaks; 1 a change breaks; 2 bad arguments, a
+library that cannot be loaded or whose tables break an invariant, an
+output that cannot be written, or no memory.
 )help",
      json_only, diff_args, 2, run_diff},
 };
