@@ -7,7 +7,8 @@
 #     hold no copy relocation and answer as a header host does.
 #   MODE legacy: the host declares the data itself and links against a
 #     library that lets it copy the data (LEGACY, as older releases did);
-#     the loader must refuse to start it against release N + 1.
+#     the loader must refuse to start it against release N + 1. The host
+#     takes LEGACY_FLAGS too, where the compiler copies data only then.
 string(REPLACE ";" " " shown_flags "${FLAGS}")
 file(MAKE_DIRECTORY ${WORK})
 set(defines)
@@ -55,6 +56,7 @@ if(MODE STREQUAL "legacy")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot build the legacy library:\n${log}")
   endif()
+  list(APPEND FLAGS ${LEGACY_FLAGS})
   build_host(${WORK}/host_legacy ${WORK})
   execute_process(COMMAND ${READELF} -rW ${WORK}/host_legacy OUTPUT_VARIABLE relocs)
   if(NOT build_rc EQUAL 0 OR NOT relocs MATCHES "_COPY[^\n]*comp_info_table_def")

@@ -25,6 +25,7 @@ std::string overview()
         text.append(12 - sub.name.size(), ' ');
         text += std::string(sub.summary) + "\n";
     }
+    text += "  help        this overview; 'help SUBCOMMAND' describes a subcommand\n";
     text += "\nComponents are given by name or number, numbers in decimal or 0x hex.\n"
             "'cmdpaths SUBCOMMAND --help' describes a subcommand; 'cmdpaths --version'\n"
             "gives the versions of the tool and the library and the catalogue's digest.\n\n"
@@ -54,6 +55,18 @@ int run(std::span<char *const> argv)
     if (argv.size() < 2)
         return fail("cmdpaths", "missing SUBCOMMAND; try 'cmdpaths --help'", 2);
     std::string_view name = argv[1];
+    if (name == "help" && argv.size() > 2 && std::string_view(argv[2]) != "--help" &&
+        std::string_view(argv[2]) != "-h") {
+        // "cmdpaths help SUBCOMMAND" is "cmdpaths SUBCOMMAND --help".
+        std::string_view wanted = argv[2];
+        auto sub = std::ranges::find(subcommands(), wanted, &Subcommand::name);
+        if (sub == subcommands().end())
+            return fail("cmdpaths help",
+                        "unknown subcommand '" + std::string(wanted) + "'; try 'cmdpaths --help'", 2);
+        if (argv.size() > 3)
+            return fail("cmdpaths help", "unexpected argument '" + std::string(argv[3]) + "'", 2);
+        return write(stdout, sub->help) ? 0 : 1;
+    }
     if (name == "--help" || name == "-h" || name == "help")
         return write(stdout, overview()) ? 0 : 2;
     if (name == "--version") {

@@ -207,6 +207,14 @@ int run_show(const Arguments &args, std::string &out)
     if (component(number).kind() == TableKind::populated && def.entries[0].cli_off != 0 &&
         cmd_path_get_from_entry(number - 1, 0) == nullptr)
         throw LookupError{"out of memory: no room for the library's path buffer"};
+    // A column header over the dump's lines; the library prints them
+    // itself, so the header goes out first.
+    if (component(number).kind() == TableKind::populated) {
+        const char *header = mode.library_mode == 0 ? " ent  num attr        cid path\n"
+                                                    : " ent  num attr        cid k path\n";
+        if (std::fputs(header, stdout) < 0)
+            throw LookupError{"cannot write the output"};
+    }
     cmd_path_show(number, mode.library_mode);
     // The dump ends "no table" without a newline; the terminal needs one.
     if (component(number).kind() != TableKind::populated)
@@ -296,10 +304,27 @@ int run_enum(const Arguments &args, std::string &out)
     descriptors(); // a sizing failure named as such, not as a failed search
     std::string what = lookup_name(cid, attr);
 
+    // The lookup and the value, then "enum" (the name) or "in_list".
+    auto json_answer = [&](JsonWriter &json) {
+        int32_t number = attr_component(attr);
+        json.begin_object();
+        member(json, "component", number);
+        member(json, "name", name_of(number));
+        member(json, "cid", cid);
+        attr_member(json, attr);
+        member(json, "value", value);
+    };
     if (!check) {
         std::string_view name = cmd_enum_get(cid, attr, value);
         if (is_enum_failure(name, value))
             throw LookupError{what + ": " + std::string(name)};
+        if (args.flag("json")) {
+            JsonWriter json(out);
+            json_answer(json);
+            member(json, "enum", name);
+            json.end_object();
+            return 0;
+        }
         out += name;
         out += '\n';
         return 0;
@@ -313,14 +338,19 @@ int run_enum(const Arguments &args, std::string &out)
     const cmd_path_entry *entry = cmd_find_attr(number - 1, cid, attr, &err);
     if (entry == nullptr)
         throw LookupError{what + ": " + err};
-    if (cmd_enum_map_get(cid, attr, value) == 0) {
-        out += format("%d is in the list\n", value);
-        return 0;
-    }
-    if (entry->enum_idx == 0)
+    bool in_list = cmd_enum_map_get(cid, attr, value) == 0;
+    if (!in_list && entry->enum_idx == 0)
         throw LookupError{what + ": (null:no-enum-table)"};
-    out += format("%d is not in the list\n", value);
-    return 1;
+    if (args.flag("json")) {
+        JsonWriter json(out);
+        json_answer(json);
+        json.key("in_list");
+        json.boolean(in_list);
+        json.end_object();
+    } else {
+        out += format(in_list ? "%d is in the list\n" : "%d is not in the list\n", value);
+    }
+    return in_list ? 0 : 1;
 }
 
 // ---- find -------------------------------------------------------------------
@@ -722,7 +752,7 @@ int run_check(const Arguments &args, std::string &out)
 constexpr Option json_only[] = {{"json", ""}};
 constexpr Option show_options[] = {{"mode", "MODE"}, {"json", ""}};
 constexpr Option path_options[] = {{"kind", "KIND"}, {"comp", "COMPONENT"}, {"json", ""}};
-constexpr Option enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}};
+constexpr Option enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}, {"json", ""}};
 constexpr Option find_options[] = {{"exact", ""}, {"json", ""}};
 
 constexpr std::string_view component_arg[] = {"COMPONENT"};
@@ -748,8 +778,9 @@ Exit status: 0; 1 when the catalogue cannot be read; 2 bad arguments.
      R"help(usage: cmdpaths show COMPONENT [--mode cli|yes|no|xml|ro] [--json]
 
 Lists the entry table of COMPONENT (a name, or a number in decimal or 0x
-hex) with the library's dump, cmd_path_show: one line per entry and path,
-"entry attribute-number attribute-id cid [kind-digit] path".
+hex) with the library's dump, cmd_path_show, under a column header: one
+line per entry and path, "entry attribute-number attribute-id cid
+[kind-digit] path" (header: ent num attr cid [k] path).
 
   --mode MODE  cli (the default): the cli paths; yes, no or ro (readonly):
                that kind of path, after the kind digit 0 (1 for no paths);
@@ -786,8 +817,8 @@ arguments.
 )help",
      path_options, path_args, 2, run_path},
     {"enum", "the name of an enumeration value, or test a value",
-     R"help(usage: cmdpaths enum CID ATTR VALUE [--comp COMPONENT]
-       cmdpaths enum CID ATTR --check VALUE [--comp COMPONENT]
+     R"help(usage: cmdpaths enum CID ATTR VALUE [--comp COMPONENT] [--json]
+       cmdpaths enum CID ATTR --check VALUE [--comp COMPONENT] [--json]
 
 Prints the name that the enumeration list of attribute ATTR in command CID
 gives VALUE (cmd_enum_get). With --check, tells whether VALUE is in the
@@ -797,6 +828,9 @@ negative.
   --check VALUE     test VALUE instead of naming it
   --comp COMPONENT  as for "cmdpaths path": the component of attribute ids
                     whose component byte is 0xFF
+  --json            one object with component, name, cid, attr ("0x" and
+                    eight hex digits), value, and enum (the value's name)
+                    or, with --check, in_list (true or false)
 
 Exit status: 0 named, or in the list; 1 not in the list, or the lookup
 failed (its text is reported: "unknown enum:<VALUE>",
