@@ -481,9 +481,36 @@ struct Answers {
                 for (int32_t cid : {e.cid, e.cid + 1, 0})
                     for (uint32_t attr : {e.attr, e.attr ^ 0x05000000u, (e.attr & 0xFFFF0000u) | 0x7FFEu})
                         ask(l, cid, attr, e.enum_idx ? d.enum_table + e.enum_idx : nullptr, o);
+                // The reverse lookup of the paths found, for about a hundred
+                // entries of the catalogue.
+                if (++asked_ % stride_ != 0)
+                    continue;
+                l.comp_index() = i + 1;
+                for (uint32_t kind : {0u, 1u, 2u, 3u}) {
+                    const char *found = l.xmlpath_get(e.cid, e.attr, nullptr, kind);
+                    if (!found)
+                        continue;
+                    const std::string path = found;
+                    reverse(l, int32_t(kind), path, o);
+                }
             }
         }
+        reverse(l, 3, "/no/such/path", o);
+        reverse(l, 4, "/", o);
         return o.str();
+    }
+
+    std::size_t asked_ = 0, stride_ = 1;
+
+    template <typename L>
+    void reverse(L &l, int32_t kind, const std::string &path, std::ostringstream &o)
+    {
+        o << "reverse " << kind << " " << path << ":";
+        uint32_t cursor = 0;
+        int32_t c = -1, e = -1;
+        while (l.find_path(kind, path.c_str(), &cursor, &c, &e) == 1)
+            o << " " << c << "/" << e;
+        o << "\n";
     }
 
     template <typename L>
@@ -517,6 +544,9 @@ struct LoadedCalls {
     const char *xmlpath_get(int32_t c, uint32_t a, uint32_t *k, uint32_t kind) { return lib.xmlpath_get(c, a, k, kind); }
     const char *enum_get(int32_t c, uint32_t a, int32_t v) { return lib.enum_get(c, a, v); }
     int32_t enum_map_get(int32_t c, uint32_t a, int32_t v) { return lib.enum_map_get(c, a, v); }
+    using FindPath = int32_t (*)(int32_t, const char *, uint32_t *, int32_t *, int32_t *);
+    FindPath find_path_fn;
+    int32_t find_path(int32_t k, const char *p, uint32_t *cur, int32_t *c, int32_t *e) { return find_path_fn(k, p, cur, c, e); }
 };
 struct FileCalls {
     Lookups &l;
@@ -528,6 +558,7 @@ struct FileCalls {
     const char *xmlpath_get(int32_t c, uint32_t a, uint32_t *k, uint32_t kind) { return l.xmlpath_get(c, a, k, kind); }
     const char *enum_get(int32_t c, uint32_t a, int32_t v) { return l.enum_get(c, a, v); }
     int32_t enum_map_get(int32_t c, uint32_t a, int32_t v) { return l.enum_map_get(c, a, v); }
+    int32_t find_path(int32_t k, const char *p, uint32_t *cur, int32_t *c, int32_t *e) { return l.find_path(k, p, cur, c, e); }
 };
 
 TEST(Agreement, LookupsOverTheFileAnswerAsTheLoadedLibrary)
@@ -540,14 +571,25 @@ TEST(Agreement, LookupsOverTheFileAnswerAsTheLoadedLibrary)
         CatalogueView loaded_view{lib.descriptors, lib.names, *lib.name_count, {}};
         CatalogueFile file = CatalogueFile::read(path);
         std::unique_ptr<Lookups> lookups = file_lookups(file.view(), complete);
+        auto find_path = reinterpret_cast<LoadedCalls::FindPath>(dlsym(lib.handle, "cmdpaths_find_path"));
+        ASSERT_TRUE(find_path);
+        std::size_t entries = 0;
+        for (int32_t i = 0; lib.descriptors[i].comp_num != 0; ++i)
+            for (const cmd_path_entry *e = lib.descriptors[i].entries; e && e->entry_num != 0; ++e)
+                ++entries;
         Answers answers{lib, show};
-        LoadedCalls loaded{lib, show};
+        answers.stride_ = std::max<std::size_t>(1, entries / 100);
+        LoadedCalls loaded{lib, show, find_path};
         FileCalls from_file{*lookups};
         const std::string expected = printed([&] { return answers.all(loaded, loaded_view); });
+        answers.asked_ = 0;
         EXPECT_NE(expected.find("path-not-found"), std::string::npos) << path;
         EXPECT_NE(expected.find("enum_get failed"), std::string::npos) << path;
         EXPECT_NE(expected.find("component does not support xml"), std::string::npos) << path;
         EXPECT_NE(expected.find("bad-comp-idx"), std::string::npos) << path;
+        EXPECT_EQ(expected.find("reverse 3 /no/such/path: \n"), std::string::npos) << path;
+        EXPECT_NE(expected.find("reverse 3 /no/such/path:\n"), std::string::npos) << path;
+        EXPECT_TRUE(std::regex_search(expected, std::regex("\nreverse 3 [^:]+: [0-9]+/[0-9]+"))) << path;
         const std::string got = printed([&] { return answers.all(from_file, file.view()); });
         EXPECT_EQ(got.size(), expected.size()) << path;
         EXPECT_TRUE(got == expected) << path;

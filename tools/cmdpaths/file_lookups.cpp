@@ -189,6 +189,35 @@ public:
         return enum_item(list.items, value) ? 0 : -1;
     }
 
+    // Every entry in (component, position) order; the cursor counts the
+    // entries passed, over the whole catalogue.
+    int32_t find_path(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                      int32_t *entry_idx) override
+    {
+        if (kind < 0 || kind > 3)
+            return 0;
+        const Kind &k = kind == 3 ? cli_path : path_kind(uint32_t(kind));
+        uint32_t passed = 0;
+        for (int32_t c = 0; c < int32_t(highest_.size()); ++c) {
+            const cmd_path_entry *table = view_.descriptors[c].entries;
+            if (!table || !view_.descriptors[c].path_pool)
+                continue;
+            for (int32_t e = 0; table[e].entry_num != 0; ++e, ++passed) {
+                if (passed < *cursor)
+                    continue;
+                const char *p = complete(c, e, k, buf_.data() + buf_.size());
+                if (p && std::strcmp(p, path) == 0) {
+                    *cursor = passed + 1;
+                    *comp_idx = c;
+                    *entry_idx = e;
+                    return 1;
+                }
+            }
+        }
+        *cursor = passed;
+        return 0;
+    }
+
 private:
     struct Found {
         const cmd_path_entry *entry;

@@ -39,6 +39,11 @@ public:
     {
         return cmd_enum_map_get(cid, attr, value);
     }
+    int32_t find_path(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                      int32_t *entry_idx) override
+    {
+        return cmdpaths_find_path(kind, path, cursor, comp_idx, entry_idx);
+    }
 };
 
 } // namespace

@@ -25,6 +25,8 @@ public:
     virtual void path_show(int32_t comp_num, int32_t mode) = 0;
     virtual const char *enum_get(int32_t cid, uint32_t attr, int32_t value) = 0;
     virtual int32_t enum_map_get(int32_t cid, uint32_t attr, int32_t value) = 0;
+    virtual int32_t find_path(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                              int32_t *entry_idx) = 0; // cmdpaths_find_path
 };
 
 // The linked library's functions.
