@@ -42,7 +42,8 @@ tool() { "$prefix/bin/cmdpaths" --library "$scratch/example/libfan_paths.so" "$@
 from_file="psu_monitor is component $(tool components --json | grep -o '"number":[0-9]*,"name":"psu_monitor"' | grep -o '[0-9]*' | head -1)
 fan speed: $(tool path 1 0x02020001 | sed -n 's/^path  *//p')
 speed 2: $(tool enum 1 0x02020001 2)
-psu watts: $(tool path 2 0x30030001 --kind ro | sed -n 's/^path  *//p')"
+psu watts: $(tool path 2 0x30030001 --kind ro | sed -n 's/^path  *//p')
+$(tool find --exact /__readonly__/TABLE_psu/ROW_psu/watts | awk 'NR == 2 { print "watts is cid " $4 " attr " $5 " of component " $1 }')"
 [ "$from_file" = "$expected" ] || fail "cmdpaths --library libfan_paths.so answered:
 $from_file"
 quiet tool check
