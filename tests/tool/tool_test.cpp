@@ -710,6 +710,11 @@ TEST(Version, NamesTheToolTheLibraryAndTheCataloguesDigest)
     expect_cases({
         {{"--version", "extra"}, 2, "",
          "cmdpaths: unexpected argument 'extra' after --version; try 'cmdpaths --help'\n"},
+        {{"--help", "extra"}, 2, "",
+         "cmdpaths: unexpected argument 'extra' after --help; try 'cmdpaths --help'\n"},
+        {{"-h", "extra"}, 2, "", "cmdpaths: unexpected argument 'extra' after -h; try 'cmdpaths --help'\n"},
+        {{"help", "--help", "extra"}, 2, "",
+         "cmdpaths: unexpected argument 'extra' after help; try 'cmdpaths --help'\n"},
     });
     Outcome broken = run(tool_args({"--version"}), BROKEN_LIBRARY_DIR);
     EXPECT_EQ(broken.status, 1);

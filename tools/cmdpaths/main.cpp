@@ -93,10 +93,16 @@ int run(std::span<char *const> argv)
                         "unknown subcommand '" + std::string(wanted) + "'; try 'cmdpaths --help'", 2);
         if (argv.size() > 3)
             return fail("cmdpaths help", "unexpected argument '" + std::string(argv[3]) + "'", 2);
-        return write(stdout, sub->help) ? 0 : 1;
+        return write(stdout, sub->help) ? 0 : 2;
     }
-    if (name == "--help" || name == "-h" || name == "help")
+    if (name == "--help" || name == "-h" || name == "help") {
+        if (argv.size() > 2 && !(name == "help" && argv.size() == 3))
+            return fail("cmdpaths",
+                        "unexpected argument '" + std::string(argv[name == "help" ? 3 : 2]) +
+                            "' after " + std::string(name) + "; try 'cmdpaths --help'",
+                        2);
         return write(stdout, overview()) ? 0 : 2;
+    }
     if (name == "--version") {
         if (argv.size() > 2)
             return fail("cmdpaths",
