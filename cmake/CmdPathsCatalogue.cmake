@@ -104,6 +104,10 @@ function(cmdpaths_catalogue target)
   target_include_directories(${target} PRIVATE ${headers})
   # The tables are the library's exported data: protected inside it.
   target_compile_definitions(${target} PRIVATE CMD_PATHS_BUILDING_LIBRARY)
+  # A large unit's path pool is one string literal beyond the 65536
+  # characters that the standard asks compilers to accept; GCC and clang
+  # accept any length, clang warns.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-overlength-strings>)
 endfunction()
 
 function(cmdpaths_add_library name)
@@ -128,7 +132,8 @@ function(cmdpaths_add_library name)
   # Marked as needing indirect access to its data, so that the loader refuses
   # a host that still carries copy relocations of the tables (linked against
   # an older release) instead of letting it read truncated copies.
-  check_linker_flag(CXX -Wl,-z,indirect-extern-access CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+  # Only the x86 linkers know the mark; the others warn that they ignore it.
+  check_linker_flag(CXX -Wl,--fatal-warnings,-z,indirect-extern-access CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
   if(CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
     target_link_options(${name} PRIVATE -Wl,-z,indirect-extern-access)
   endif()

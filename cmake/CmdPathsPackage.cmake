@@ -24,7 +24,11 @@ string(REGEX REPLACE "/$" "" CMDPATHS_PC_TO_PREFIX "${CMDPATHS_PC_TO_PREFIX}")
 configure_file(cmake/package/cmdpaths.pc.in ${CMAKE_BINARY_DIR}/package/cmdpaths.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/cmdpaths.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
-install(FILES docs/man/cmdpaths.1 docs/man/cmdpaths-gen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+install(FILES docs/man/cmdpaths.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+# A build that takes its generator from elsewhere (CMDPATHS_GEN) installs none.
+if(NOT CMDPATHS_GEN)
+  install(FILES docs/man/cmdpaths-gen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+endif()
 install(FILES docs/man/cmdpaths-definitions.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT tools)
 
 set(CPACK_GENERATOR DEB)
