@@ -1,8 +1,11 @@
 # Checks that INDEXED defines the lookup index's three objects, that
 # SCANNING defines none of them, and that the index adds no dynamic
-# relocation: it is plain data, work for the loader neither.
+# relocation of its own: it is plain data, work for the loader neither.
+# Where the lookups reach the index's weak symbols through the global offset
+# table (GOT_ENTRIES, 3 on every target but x86, whose linker turns those
+# loads into direct ones), each of them adds one relative relocation.
 #   cmake -DNM=<nm> -DREADELF=<readelf> -DINDEXED=<lib> -DSCANNING=<lib>
-#         [-DSANITIZED=ON] -P check_builds.cmake
+#         -DGOT_ENTRIES=<n> [-DSANITIZED=ON] -P check_builds.cmake
 # The address sanitizer describes every global to its run time through
 # relocated records, so a sanitized build counts no relocations.
 cmake_minimum_required(VERSION 3.25)
@@ -25,16 +28,21 @@ if(SANITIZED)
   return()
 endif()
 foreach(lib INDEXED SCANNING)
-  execute_process(COMMAND ${READELF} -r ${${lib}} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+  execute_process(COMMAND ${READELF} -rW ${${lib}} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${READELF} failed on ${${lib}}")
   endif()
+  string(REGEX MATCHALL "\n[0-9a-f]+ +[0-9a-f]+ R_[A-Z0-9_]*RELATIVE" relative "${listing}")
   string(REGEX MATCHALL "\n[0-9a-f]+ +[0-9a-f]+ R_" relocations "${listing}")
+  list(LENGTH relative ${lib}_relative)
   list(LENGTH relocations ${lib}_relocations)
 endforeach()
-if(NOT INDEXED_relocations EQUAL SCANNING_relocations)
-  message(FATAL_ERROR "the index adds relocations: ${INDEXED_relocations} against ${SCANNING_relocations}")
-endif()
 if(INDEXED_relocations EQUAL 0)
   message(FATAL_ERROR "no relocations read from ${INDEXED}")
+endif()
+math(EXPR added "${INDEXED_relocations} - ${SCANNING_relocations}")
+math(EXPR added_relative "${INDEXED_relative} - ${SCANNING_relative}")
+if(NOT added EQUAL GOT_ENTRIES OR NOT added_relative EQUAL GOT_ENTRIES)
+  message(FATAL_ERROR "the index adds ${added} relocations (${added_relative} of them relative) "
+                      "to the ${SCANNING_relocations} of the scanning build; expected ${GOT_ENTRIES} relative")
 endif()
