@@ -7,6 +7,7 @@
 // name lookup find what their scans would; without it they scan.
 #include "cmd_paths.h"
 #include "cmd_paths_index.h"
+#include "own_data.h"
 
 #include <atomic>
 #include <cstddef>
@@ -334,6 +335,7 @@ int32_t name_position(const char *name) {
 extern "C" {
 
 int32_t find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) {
+    cmd_paths_internal::require_own_data();
     if (const int32_t i = name_position(name); i >= 0) {
         *comp_num = i;
         return 1;
@@ -343,6 +345,7 @@ int32_t find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) 
 }
 
 int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
+    cmd_paths_internal::require_own_data();
     if (comp_num < 0 || comp_num >= last_component_idx) {
         syslog(LOG_CRIT, "%s:%u index %d is greater than max component %d\n", source_file,
                number_out_of_range_line, comp_num, last_component_idx);
@@ -356,6 +359,7 @@ int32_t cmd_paths_table_sizing(void) {
     if (sized.load(std::memory_order_acquire)) return 1;
     const std::lock_guard<std::mutex> hold(sizing_lock);
     if (sized.load(std::memory_order_relaxed)) return 1;
+    cmd_paths_internal::require_own_data();
 
     int32_t n = 0;
     while (n < descriptor_limit && comp_info_table_def[n].comp_num != 0) ++n;
@@ -489,6 +493,7 @@ const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) {
 }
 
 const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) {
+    cmd_paths_internal::require_own_data();
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
     return complete_in(comp_info_table_def[comp_idx], entry_idx, cli_path, buf,
