@@ -40,6 +40,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime dev tools)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The packages are of the architecture that the build is for: a cross
+# build's toolchain file names it (CMDPATHS_DEB_ARCH), the 32-bit build is
+# i386, a native one the build machine's.
+if(CMDPATHS_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMDPATHS_DEB_ARCH})
+elseif(CMDPATHS_M32)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The tools' dependency on libcmdpaths is given below; dpkg-shlibdeps finds
 # the library in the build tree.
