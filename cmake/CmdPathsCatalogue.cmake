@@ -29,11 +29,28 @@ include(CheckLinkerFlag)
 # come from: the installed package, or this project's own targets.
 function(_cmdpaths_parts)
   if(DEFINED _CMDPATHS_INCLUDE_DIR)
-    if(NOT TARGET cmdpaths::cmdpaths-gen)
+    # The generator runs on the build machine: in a cross build the one
+    # that CMDPATHS_GEN names or the build machine's own tools package
+    # installed, never the target's.
+    if(CMAKE_CROSSCOMPILING AND NOT CMDPATHS_GEN)
+      find_program(CMDPATHS_GEN cmdpaths-gen NO_CMAKE_FIND_ROOT_PATH)
+      if(NOT CMDPATHS_GEN)
+        message(FATAL_ERROR "a cross build runs the build machine's cmdpaths-gen: install cmdpaths-tools "
+                            "on the build machine, or name one with -DCMDPATHS_GEN=<path>")
+      endif()
+    endif()
+    if(CMDPATHS_GEN)
+      if(NOT TARGET cmdpaths::gen-from-build-machine)
+        add_executable(cmdpaths::gen-from-build-machine IMPORTED GLOBAL)
+        set_target_properties(cmdpaths::gen-from-build-machine PROPERTIES IMPORTED_LOCATION ${CMDPATHS_GEN})
+      endif()
+      set(gen cmdpaths::gen-from-build-machine PARENT_SCOPE)
+    elseif(TARGET cmdpaths::cmdpaths-gen)
+      set(gen cmdpaths::cmdpaths-gen PARENT_SCOPE)
+    else()
       message(FATAL_ERROR "building a catalogue needs cmdpaths-gen, which is installed with the tools "
                           "(package cmdpaths-tools)")
     endif()
-    set(gen cmdpaths::cmdpaths-gen PARENT_SCOPE)
     set(lookups cmdpaths::lookups PARENT_SCOPE)
     set(headers ${_CMDPATHS_INCLUDE_DIR}/cmdpaths PARENT_SCOPE)
     set(map ${_CMDPATHS_MODULE_DIR}/libcmdpaths.map PARENT_SCOPE)
@@ -137,6 +154,9 @@ function(cmdpaths_add_library name)
   if(CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
     target_link_options(${name} PRIVATE -Wl,-z,indirect-extern-access)
   endif()
+  # Its hosts are built as position-independent code, which reaches the
+  # exported data through the GOT and never copies it (see cmd_paths.h).
+  set_target_properties(${name} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
   if(TARGET cmdpaths::headers)
     target_link_libraries(${name} PUBLIC cmdpaths::headers)
   else()

@@ -62,6 +62,17 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libcmdpaths${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libcmdpaths${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS cmdpaths-tools)
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps does not find the target's libraries by itself; see
+  # cross_depends.cmake.in.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  list(GET CMAKE_FIND_ROOT_PATH 0 root)
+  set(CMDPATHS_TARGET_LIBDIR ${root}/lib)
+  configure_file(cmake/package/cross_depends.cmake.in ${CMAKE_BINARY_DIR}/package/cross_depends.cmake.in @ONLY)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package/cross_depends.cmake
+       INPUT ${CMAKE_BINARY_DIR}/package/cross_depends.cmake.in)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package/cross_depends.cmake)
+endif()
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "the shared library libcmdpaths.so.${PROJECT_VERSION_MAJOR} with its catalogue")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "headers, CMake package and pkg-config file of libcmdpaths")
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "the cmdpaths tool and the catalogue compiler cmdpaths-gen")

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR SOURCE_DIR SCRATCH CC CXX VERSION
+# install_test.sh BUILD_DIR SOURCE_DIR SCRATCH CC CXX VERSION [TOOLCHAIN GEN EMULATOR...]
 # Installs BUILD_DIR into SCRATCH/prefix, then builds and runs what a user of
 # the installed copy builds: examples/own_catalogue and examples/host through
 # the CMake package, examples/host through pkg-config, and the installed tools.
+# A cross build gives its toolchain file, the build machine's cmdpaths-gen
+# and the emulator that runs the target's programs.
 set -euo pipefail
 build=$1 src=$2 scratch=$3 cc=$4 cxx=$5 version=$6
+toolchain=${7:-} gen=${8:-}
+emulator=("${@:9}")
+cross=()
+if [ -n "$toolchain" ]; then
+  cross=(--toolchain "$toolchain" -DCMDPATHS_GEN="$gen")
+fi
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
@@ -12,6 +20,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 quiet() { "$@" >"$scratch/step.log" 2>&1 || { cat "$scratch/step.log"; fail "$*"; }; }
 
 quiet cmake --install "$build" --prefix "$prefix"
+cross+=(-Dcmdpaths_DIR="$(dirname "$(find "$prefix" -name cmdpathsConfig.cmake)")")
 lib=$(find "$prefix" -name "libcmdpaths.so.$version" -type f)
 [ -n "$lib" ] || fail "no libcmdpaths.so.$version installed"
 libdir=$(dirname "$lib")
@@ -22,13 +31,13 @@ soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 
 # The example: a library of its own two-unit catalogue, and its host.
 quiet cmake -S "$src/examples/own_catalogue" -B "$scratch/example" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${cross[@]}"
 quiet cmake --build "$scratch/example"
 expected="psu_monitor is component 3
 fan speed: /configure/fan@/speed/speed
 speed 2: high
 psu watts: /__readonly__/TABLE_psu/ROW_psu/watts"
-out=$("$scratch/example/fan_host")
+out=$(LD_LIBRARY_PATH="$scratch/example" "${emulator[@]}" "$scratch/example/fan_host")
 [ "$out" = "$expected" ] || fail "fan_host printed:
 $out"
 # Only the interface is exported from the example's library, as from libcmdpaths.
@@ -42,7 +51,7 @@ extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so" | awk '{print $3
 # a message naming the registry.
 cp -r "$src/examples/own_catalogue" "$scratch/grown"
 quiet cmake -S "$scratch/grown" -B "$scratch/grown/build" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${cross[@]}"
 quiet cmake --build "$scratch/grown/build"
 echo "  - [4, led_panel, unit]" >>"$scratch/grown/catalogue/registry.yaml"
 sed 's/unit: fan_tray/unit: led_panel/' "$src/examples/own_catalogue/catalogue/fan_tray.yaml" \
@@ -59,23 +68,35 @@ grep -qF "grown/catalogue/registry.yaml: error: the build reads each component r
 
 # examples/host against the bundled catalogue: through the CMake package's
 # cmdpaths::cmdpaths, and through pkg-config.
-quiet cmake -S "$src/examples/host" -B "$scratch/host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc"
+quiet cmake -S "$src/examples/host" -B "$scratch/host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" \
+      "${cross[@]}"
 quiet cmake --build "$scratch/host"
 flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs cmdpaths) || fail "pkg-config cmdpaths"
-quiet "$cc" -std=c11 -Wall -Werror "$src/examples/host/host.c" -o "$scratch/host/pkg-config-host" $flags
+target=()
+[ -z "$toolchain" ] || target=(--target="$(sed -n 's/^set(CMDPATHS_TRIPLE \(.*\))$/\1/p' "$toolchain")" -fuse-ld=bfd)
+quiet "$cc" "${target[@]}" -std=c11 -Wall -Werror "$src/examples/host/host.c" -o "$scratch/host/pkg-config-host" $flags
 for host in "$scratch/host/host" "$scratch/host/pkg-config-host"; do
-  out=$(LD_LIBRARY_PATH="$libdir" "$host") || fail "$host: $out"
+  out=$(LD_LIBRARY_PATH="$libdir" "${emulator[@]}" "$host") || fail "$host: $out"
   [[ $out =~ ^([0-9]+)\ of\ ([0-9]+)\ components\ named$ ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
     fail "$host printed: $out"
 done
 
-# The installed tools, which find the library beside them.
-[ "$("$prefix/bin/cmdpaths" --version)" = "cmdpaths $version" ] || fail "cmdpaths --version"
-[ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
-quiet "$prefix/bin/cmdpaths" check
-# diff runs cmdpaths-read from beside itself.
-quiet "$prefix/bin/cmdpaths" diff "$lib" "$lib"
-for page in man1/cmdpaths.1 man1/cmdpaths-gen.1 man5/cmdpaths-definitions.5; do
+# The installed tools, which find the library beside them. A build that
+# takes its generator from elsewhere installs none, and no page of it.
+tools=("${emulator[@]}" "$prefix/bin/cmdpaths")
+[ "$("${tools[@]}" --version)" = "cmdpaths $version" ] || fail "cmdpaths --version"
+pages=(man1/cmdpaths.1 man5/cmdpaths-definitions.5)
+if [ -z "$gen" ]; then
+  [ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
+  pages+=(man1/cmdpaths-gen.1)
+else
+  [ ! -e "$prefix/bin/cmdpaths-gen" ] && [ ! -e "$prefix/share/man/man1/cmdpaths-gen.1" ] ||
+    fail "a build with CMDPATHS_GEN installs a cmdpaths-gen or its page"
+fi
+quiet "${tools[@]}" check
+# diff runs cmdpaths-read from beside itself, which an emulated tool cannot.
+[ ${#emulator[@]} -gt 0 ] || quiet "${tools[@]}" diff "$lib" "$lib"
+for page in "${pages[@]}"; do
   f=$prefix/share/man/$page
   [ -s "$f" ] || fail "no man page $page"
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$f" 2>&1 >/dev/null || true)
