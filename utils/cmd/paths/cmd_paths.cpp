@@ -71,8 +71,18 @@ constexpr PathKind ro_path = path_kind_at(offsetof(cmd_path_entry, ro_off));
 static_assert(cli_path.parent_pos == offsetof(cmd_path_entry, cli_parent));
 static_assert(ro_path.parent_pos == offsetof(cmd_path_entry, ro_parent));
 
+// Memory ordering. The orders below are what the C++ memory model needs,
+// and so what weakly ordered CPUs (ARM, PowerPC) need; the race test under
+// qemu-user runs with the build machine's stronger x86 ordering and cannot
+// show a missing one, the thread-sanitizer flavour checks them against the
+// model itself. The catalogue and the lookup index are constant: the loader
+// has relocated them before any lookup can run.
+
 // Every search writes this exported flag; concurrent searches store it
 // atomically (a plain store on the targets), so that they do not race.
+// Relaxed: the flag publishes nothing else, and the thread that searched
+// reads its own store in program order; what another thread's search
+// stored is unordered by design (the header makes the caller serialise).
 static_assert(std::atomic_ref<int32_t>::is_always_lock_free);
 void set_exact_path_found(int32_t v) {
     std::atomic_ref<int32_t>(cmd_exact_path_found).store(v, std::memory_order_relaxed);
@@ -80,7 +90,13 @@ void set_exact_path_found(int32_t v) {
 
 // The sizing: written once under sizing_lock, published through `sized`.
 // A catalogue without descriptors is sized with cmd_max_comp_idx -1 and no
-// array, so it needs a flag of its own rather than the -1 marker.
+// array, so it needs a flag of its own rather than the -1 marker. The
+// release store of `sized` comes after the array is filled and the two
+// plain values are written; every reader loads `sized` with acquire before
+// it reads them, so a reader that sees it set sees them complete (on ARM
+// and PowerPC the barrier pair orders the array's stores before the flag's).
+// Under the lock a relaxed load suffices: the mutex orders it after the
+// unlock of the thread that sized.
 int32_t cmd_max_comp_idx = -1;
 int32_t *cmd_max_entry_idx = nullptr;
 std::atomic<bool> sized{false};
@@ -88,6 +104,11 @@ constinit std::mutex sizing_lock;
 
 // The shared path buffer, allocated on first use and kept. Concurrent first
 // callers may each allocate; one block is published, the others released.
+// The pointer is published with release and read with acquire, so that a
+// thread that takes another's block sees that thread's allocation (the
+// block's contents are written only by the callers that the host
+// serialises). A block that loses the exchange was never seen by another
+// thread and is freed without ordering.
 constinit std::atomic<char *> cmd_path_buf{nullptr};
 static_assert(std::atomic<char *>::is_always_lock_free);
 
@@ -100,7 +121,9 @@ int32_t plus_one(int32_t v) { return int32_t(uint32_t(v) + 1u); }
 int32_t minus_one(int32_t v) { return int32_t(uint32_t(v) - 1u); }
 
 // The component number of an attribute id: its component byte, or the
-// host's current component for 0xFF.
+// host's current component for 0xFF. cmd_comp_index is the host's and is
+// read plainly: a host that sets it in one thread for lookups in another
+// orders the two itself.
 int32_t cmd_attr_to_comp(uint32_t attr) {
     const uint32_t byte = (attr >> 16) & 0xFF;
     return byte == 0xFF ? cmd_comp_index : int32_t(byte);
@@ -118,7 +141,7 @@ char *shared_path_buf() {
     if (buf) return buf;
     char *mine = static_cast<char *>(std::malloc(CMD_PATH_BUF_SIZE));
     if (!mine) return nullptr;
-    if (cmd_path_buf.compare_exchange_strong(buf, mine, std::memory_order_acq_rel,
+    if (cmd_path_buf.compare_exchange_strong(buf, mine, std::memory_order_release,
                                              std::memory_order_acquire))
         return mine;
     std::free(mine); // another thread published its block first

@@ -85,11 +85,13 @@ void check_all() {
 
 } // namespace
 
+// Relaxed: the flag publishes nothing. A thread that does not yet see it
+// set checks again, which reads only constant data and gives the same
+// result.
 void require_own_data() {
-    if (checked.load(std::memory_order_acquire)) return;
-    // Concurrent first callers may each check: the check only reads.
+    if (checked.load(std::memory_order_relaxed)) return;
     check_all();
-    checked.store(true, std::memory_order_release);
+    checked.store(true, std::memory_order_relaxed);
 }
 
 } // namespace cmd_paths_internal
