@@ -2,8 +2,10 @@
 # SCANNING defines none of them, and that the index adds no dynamic
 # relocation of its own: it is plain data, work for the loader neither.
 # Where the lookups reach the index's weak symbols through the global offset
-# table (GOT_ENTRIES, 3 on every target but x86, whose linker turns those
-# loads into direct ones), each of them adds one relative relocation.
+# table (GOT_ENTRIES: 3 on 64-bit and 32-bit ARM and s390x; 0 on x86, whose
+# linker turns those loads into direct ones, and on 64-bit PowerPC, whose
+# TOC entries it fills at link time), each of them adds one relative
+# relocation.
 #   cmake -DNM=<nm> -DREADELF=<readelf> -DINDEXED=<lib> -DSCANNING=<lib>
 #         -DGOT_ENTRIES=<n> [-DSANITIZED=ON] -P check_builds.cmake
 # The address sanitizer describes every global to its run time through
