@@ -5,11 +5,16 @@
 #   An OBJECT library of the catalogue that cmdpaths-gen generates from the
 #   definitions in DEFINITIONS (registry.yaml and <unit>.yaml) into OUTPUT.
 #
-# cmdpaths_add_library(<name> DEFINITIONS <dir> [OUTPUT <dir>] [FATAL_WARNINGS])
+# cmdpaths_add_library(<name> DEFINITIONS <dir> [OUTPUT <dir>] [FATAL_WARNINGS]
+#                      [VERSION <x.y.z> SOVERSION <n>])
 #   A shared library lib<name>.so: the lookups of libcmdpaths over the
 #   catalogue of DEFINITIONS, exporting the same C interface as
 #   libcmdpaths.so. Hosts link <name> and include <cmdpaths/cmd_paths.h>
-#   (installed) or cmd_paths.h (in the project's own tree).
+#   (installed) or cmd_paths.h (in the project's own tree). VERSION and
+#   SOVERSION give the library a versioned file name and SONAME
+#   (lib<name>.so.<n>). The generated tables are C++: in a project without
+#   CXX, the call enables it, so call it from a CMakeLists.txt, not from a
+#   function.
 #
 # cmdpaths_catalogue_library(<target> DEFINITIONS <dir> OUTPUT <dir> [FATAL_WARNINGS])
 #   In this project's own tree, for tests and benchmarks that need whole
@@ -23,7 +28,7 @@
 # against the generator's own list.
 
 set(_CMDPATHS_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
-include(CheckLinkerFlag)
+include(CheckCXXSourceCompiles)
 
 # Where the generator, the lookups, the header folder and the export map
 # come from: the installed package, or this project's own targets.
@@ -127,10 +132,29 @@ function(cmdpaths_catalogue target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-overlength-strings>)
 endfunction()
 
-function(cmdpaths_add_library name)
-  cmake_parse_arguments(ARG "FATAL_WARNINGS" "DEFINITIONS;OUTPUT" "" ${ARGN})
+# A macro, so that enable_language() runs in the caller's directory scope.
+macro(cmdpaths_add_library)
+  get_property(_cmdpaths_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  list(FIND _cmdpaths_languages CXX _cmdpaths_cxx)
+  if(_cmdpaths_cxx EQUAL -1)
+    enable_language(CXX)
+  endif()
+  _cmdpaths_add_library(${ARGV})
+endmacro()
+
+function(_cmdpaths_add_library name)
+  cmake_parse_arguments(ARG "FATAL_WARNINGS" "DEFINITIONS;OUTPUT;VERSION;SOVERSION" "" ${ARGN})
   if(NOT ARG_DEFINITIONS)
     message(FATAL_ERROR "cmdpaths_add_library(${name}) needs DEFINITIONS")
+  endif()
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "cmdpaths_add_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(DEFINED ARG_VERSION AND NOT ARG_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$")
+    message(FATAL_ERROR "cmdpaths_add_library(${name}): VERSION '${ARG_VERSION}' is not numbers joined by dots")
+  endif()
+  if(DEFINED ARG_SOVERSION AND NOT ARG_SOVERSION MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "cmdpaths_add_library(${name}): SOVERSION '${ARG_SOVERSION}' is not a number")
   endif()
   if(NOT ARG_OUTPUT)
     set(ARG_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_catalogue)
@@ -150,7 +174,11 @@ function(cmdpaths_add_library name)
   # a host that still carries copy relocations of the tables (linked against
   # an older release) instead of letting it read truncated copies.
   # Only the x86 linkers know the mark; the others warn that they ignore it.
-  check_linker_flag(CXX -Wl,--fatal-warnings,-z,indirect-extern-access CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+  if(NOT DEFINED CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,--fatal-warnings,-z,indirect-extern-access)
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_cxx_source_compiles("int main() { return 0; }" CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+  endif()
   if(CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
     target_link_options(${name} PRIVATE -Wl,-z,indirect-extern-access)
   endif()
@@ -162,6 +190,12 @@ function(cmdpaths_add_library name)
   else()
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${headers}>)
   endif()
+  if(DEFINED ARG_VERSION)
+    set_target_properties(${name} PROPERTIES VERSION ${ARG_VERSION})
+  endif()
+  if(DEFINED ARG_SOVERSION)
+    set_target_properties(${name} PROPERTIES SOVERSION ${ARG_SOVERSION})
+  endif()
 endfunction()
 
 function(cmdpaths_catalogue_library target)
@@ -170,11 +204,11 @@ function(cmdpaths_catalogue_library target)
   if(ARG_FATAL_WARNINGS)
     set(fatal FATAL_WARNINGS)
   endif()
-  cmdpaths_add_library(${target} ${fatal} DEFINITIONS ${ARG_DEFINITIONS} OUTPUT ${ARG_OUTPUT}/generated)
   # The shipped library's name and SONAME, so that LD_LIBRARY_PATH=OUTPUT
   # puts it in front of the shipped one.
   get_target_property(version cmdpaths VERSION)
   get_target_property(soversion cmdpaths SOVERSION)
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME cmdpaths VERSION ${version} SOVERSION ${soversion}
-                        LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT})
+  cmdpaths_add_library(${target} ${fatal} DEFINITIONS ${ARG_DEFINITIONS} OUTPUT ${ARG_OUTPUT}/generated
+                       VERSION ${version} SOVERSION ${soversion})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME cmdpaths LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT})
 endfunction()

@@ -1,15 +1,19 @@
-# What `cmake --install` and `cpack` ship: the CMake package, cmdpaths.pc,
-# the man pages and the Debian packages (runtime, -dev and tools).
+# What `cmake --install` ships: the CMake package, cmdpaths.pc and the man
+# pages. The Debian packages are made from the same rules by debian/.
 include(CMakePackageConfigHelpers)
 set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/cmdpaths)
+# The compiler runs on the build machine, so its CMake file lies outside the
+# multiarch folders: a cross build's -dev package finds the native tools'.
+set(CMDPATHS_GEN_CMAKE_DIR ${CMAKE_INSTALL_DATADIR}/cmdpaths/cmake)
 
 install(EXPORT cmdpaths-targets NAMESPACE cmdpaths:: DESTINATION ${cmake_dir} COMPONENT dev)
 if(NOT CMDPATHS_GEN)
-  install(EXPORT cmdpaths-gen-targets NAMESPACE cmdpaths:: DESTINATION ${cmake_dir} COMPONENT tools)
+  install(EXPORT cmdpaths-gen-targets NAMESPACE cmdpaths:: DESTINATION ${CMDPATHS_GEN_CMAKE_DIR}
+          COMPONENT tools)
 endif()
 configure_package_config_file(cmake/package/cmdpathsConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/cmdpathsConfig.cmake
-  INSTALL_DESTINATION ${cmake_dir} PATH_VARS CMAKE_INSTALL_INCLUDEDIR)
+  INSTALL_DESTINATION ${cmake_dir} PATH_VARS CMAKE_INSTALL_INCLUDEDIR CMDPATHS_GEN_CMAKE_DIR)
 # The interface stays compatible within a major version (the SONAME's).
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/cmdpathsConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
@@ -18,62 +22,48 @@ install(FILES ${CMAKE_BINARY_DIR}/package/cmdpathsConfig.cmake
               cmake/CmdPathsCatalogue.cmake cmake/CmdPathsCheckOutputs.cmake
         DESTINATION ${cmake_dir} COMPONENT dev)
 
-# Relative to its own folder, so that the installed tree can move.
-file(RELATIVE_PATH CMDPATHS_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" CMDPATHS_PC_TO_PREFIX "${CMDPATHS_PC_TO_PREFIX}")
-configure_file(cmake/package/cmdpaths.pc.in ${CMAKE_BINARY_DIR}/package/cmdpaths.pc @ONLY)
+# cmdpaths.pc with plain paths under the prefix given at install time
+# (`cmake --install --prefix`), so that pkg-config drops the system ones.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(CMDPATHS_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+else()
+  set(CMDPATHS_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(CMDPATHS_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+else()
+  set(CMDPATHS_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+set(CMDPATHS_PC_PREFIX "@CMDPATHS_PC_PREFIX@")
+configure_file(cmake/package/cmdpaths.pc.in ${CMAKE_BINARY_DIR}/package/cmdpaths.pc.in @ONLY)
+install(CODE "set(CMDPATHS_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${CMAKE_BINARY_DIR}/package/cmdpaths.pc.in\" \"${CMAKE_BINARY_DIR}/package/cmdpaths.pc\" @ONLY)"
+  COMPONENT dev)
 install(FILES ${CMAKE_BINARY_DIR}/package/cmdpaths.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
-install(FILES docs/man/cmdpaths.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
-# A build that takes its generator from elsewhere (CMDPATHS_GEN) installs none.
-if(NOT CMDPATHS_GEN)
-  install(FILES docs/man/cmdpaths-gen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+# The man pages carry the release and its date from the top entry of NEWS.md.
+file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS.md news_release REGEX "^## [0-9]+\\.[0-9]+\\.[0-9]+ \\([0-9-]+\\)$"
+     LIMIT_COUNT 1)
+if(NOT news_release MATCHES "^## ${PROJECT_VERSION} \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+  message(FATAL_ERROR "NEWS.md: the first release heading is '${news_release}', not "
+                      "'## ${PROJECT_VERSION} (YYYY-MM-DD)'; write this release's entry first")
 endif()
-install(FILES docs/man/cmdpaths-definitions.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT tools)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME cmdpaths)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "libcmdpaths maintainers <libcmdpaths@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lookups over the command catalogue of the switch software")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime dev tools)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The packages are of the architecture that the build is for: a cross
-# build's toolchain file names it (CMDPATHS_DEB_ARCH), the 32-bit build is
-# i386, a native one the build machine's.
-if(CMDPATHS_DEB_ARCH)
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMDPATHS_DEB_ARCH})
-elseif(CMDPATHS_M32)
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
-endif()
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The tools' dependency on libcmdpaths is given below; dpkg-shlibdeps finds
-# the library in the build tree.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/utils/cmd/paths)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libcmdpaths${PROJECT_VERSION_MAJOR})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_DEV_PACKAGE_NAME libcmdpaths-dev)
-set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME cmdpaths-tools)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION devel)
-# The -dev and tools packages need the library of the same version.
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libcmdpaths${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libcmdpaths${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS cmdpaths-tools)
-if(CMAKE_CROSSCOMPILING)
-  # dpkg-shlibdeps does not find the target's libraries by itself; see
-  # cross_depends.cmake.in.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  list(GET CMAKE_FIND_ROOT_PATH 0 root)
-  set(CMDPATHS_TARGET_LIBDIR ${root}/lib)
-  configure_file(cmake/package/cross_depends.cmake.in ${CMAKE_BINARY_DIR}/package/cross_depends.cmake.in @ONLY)
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package/cross_depends.cmake
-       INPUT ${CMAKE_BINARY_DIR}/package/cross_depends.cmake.in)
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package/cross_depends.cmake)
-endif()
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "the shared library libcmdpaths.so.${PROJECT_VERSION_MAJOR} with its catalogue")
-set(CPACK_COMPONENT_DEV_DESCRIPTION "headers, CMake package and pkg-config file of libcmdpaths")
-set(CPACK_COMPONENT_TOOLS_DESCRIPTION "the cmdpaths tool and the catalogue compiler cmdpaths-gen")
-include(CPack)
+set(CMDPATHS_RELEASE_DATE ${CMAKE_MATCH_1})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.[0-9])
+foreach(page IN LISTS man_pages)
+  get_filename_component(name ${page} NAME)
+  # A build that takes its generator from elsewhere (CMDPATHS_GEN) installs none.
+  if(CMDPATHS_GEN AND name STREQUAL "cmdpaths-gen.1")
+    continue()
+  endif()
+  string(REGEX REPLACE ".*\\." "" section ${name})
+  configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
+  if(section STREQUAL "3")
+    set(component dev)
+  else()
+    set(component tools)
+  endif()
+  install(FILES ${CMAKE_BINARY_DIR}/man/${name} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+          COMPONENT ${component})
+endforeach()

@@ -1,11 +1,14 @@
 #include "document.h"
 
+#include "diagnostics.h"
+
 #include <yaml-cpp/anchor.h>
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/exceptions.h>
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <istream>
 #include <streambuf>
@@ -56,6 +59,7 @@ public:
     {
         if (!building(mark))
             return;
+        refuse_tag(mark, tag);
         Node *n = make(Node::Type::scalar, mark);
         n->plain = tag == "?";
         n->scalar = value;
@@ -79,16 +83,20 @@ public:
         attach(a.node, a.weight);
     }
 
-    void OnSequenceStart(const YAML::Mark &mark, const std::string &, YAML::anchor_t anchor,
+    void OnSequenceStart(const YAML::Mark &mark, const std::string &tag, YAML::anchor_t anchor,
                          YAML::EmitterStyle::value) override
     {
+        if (building(mark))
+            refuse_tag(mark, tag);
         open(Node::Type::sequence, mark, anchor);
     }
     void OnSequenceEnd() override { close(); }
 
-    void OnMapStart(const YAML::Mark &mark, const std::string &, YAML::anchor_t anchor,
+    void OnMapStart(const YAML::Mark &mark, const std::string &tag, YAML::anchor_t anchor,
                     YAML::EmitterStyle::value) override
     {
+        if (building(mark))
+            refuse_tag(mark, tag);
         open(Node::Type::map, mark, anchor);
     }
     void OnMapEnd() override { close(); }
@@ -117,6 +125,38 @@ private:
     [[noreturn]] static void stop(const YAML::Mark &mark, std::string text)
     {
         throw Stop{{mark.line + 1, mark.column + 1, std::move(text)}};
+    }
+
+    // A tag would have a value read as something other than what it spells
+    // (a number, base64, a type of the application's): the definitions take
+    // none. `mark` is where the node's properties begin, an anchor and a
+    // tag in either order; a node without a tag has "?" (plain) or "!".
+    void refuse_tag(const YAML::Mark &mark, const std::string &tag)
+    {
+        // The parser counts no byte order mark.
+        std::size_t at = static_cast<std::size_t>(mark.pos) + (text_.starts_with("\xef\xbb\xbf") ? 3 : 0);
+        int line = mark.line + 1, column = mark.column + 1;
+        const auto advance = [&](std::size_t to) {
+            for (; at < to; ++at) {
+                ++column;
+                if (text_[at] == '\n')
+                    ++line, column = 1;
+            }
+        };
+        for (int property = 0; property < 2 && at < text_.size() && text_[at] == '&'; ++property) {
+            advance(std::min(text_.find_first_of(" \t\r\n,[]{}", at), text_.size()));
+            advance(std::min(text_.find_first_not_of(" \t\r\n", at), text_.size()));
+        }
+        if (at < text_.size() && text_[at] == '!') {
+            std::size_t end = text_.find_first_of(" \t\r\n,[]{}", at);
+            if (at + 1 < text_.size() && text_[at + 1] == '<') // verbatim: !<...>
+                end = std::min(text_.find('>', at), text_.size() - 1) + 1;
+            const auto written = text_.substr(at, end == std::string_view::npos ? end : end - at);
+            throw Stop{{line, column, "YAML tag " + in_quotes(written) +
+                                          ": the definitions take no tags; write the value without it"}};
+        }
+        if (tag != "?" && tag != "!")
+            stop(mark, "YAML tag " + in_quotes(tag) + ": the definitions take no tags; write the value without it");
     }
 
     Node *make(Node::Type type, const YAML::Mark &mark)

@@ -16,6 +16,8 @@ namespace cmdpaths_gen {
 // escaped, everything outside printable ASCII as a three-digit octal escape
 // (which never takes a following digit with it).
 std::string escaped(std::string_view text);
+// Appends escaped(text) to `out`.
+void append_escaped(std::string &out, std::string_view text);
 
 std::string emit_unit(const UnitTables &t);
 

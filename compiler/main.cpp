@@ -74,8 +74,9 @@ void print(const Diagnostics &diags, bool colour)
         return std::tuple(file_order[a->where.file], a->where.line, a->where.column) <
                std::tuple(file_order[b->where.file], b->where.line, b->where.column);
     });
+    Renderer renderer(diags.sources(), colour);
     for (const auto *d : sorted)
-        std::fputs(render(*d, diags.sources(), colour).c_str(), stderr);
+        std::fputs(renderer.render(*d).c_str(), stderr);
 }
 
 std::string count(std::size_t n, const char *word)
@@ -148,7 +149,7 @@ int main(int argc, char **argv)
     // Each unit is read, built, emitted and staged before the next is read,
     // so that memory holds one unit at a time; staging stops at the first
     // error, and nothing staged is put in place unless the whole run succeeds.
-    Staging out(operands[1]);
+    Staging out(operands[1], output_names(registry));
     std::vector<UnitIndex> indexes; // small: the lookup index is written last
     std::string write_error;
     const auto stage = [&](const std::string &name, const std::string &content) {

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <random>
+#include <set>
 #include <system_error>
 
 namespace cmdpaths_gen {
@@ -17,15 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Staging files and backups are named ".cmdpaths-gen-<pid>.<target>.<random>",
+// Staging files and backups are named ".cmdpaths-gen-<pid>.<target>.new.<random>"
+// and ".cmdpaths-gen-<pid>.<target>.old.<random>",
 // so that a later run can tell those of a run that has ended.
 constexpr std::string_view staging_prefix = ".cmdpaths-gen-";
+constexpr std::size_t random_letters = 12;
 
 std::string random_suffix()
 {
     static std::mt19937_64 rng{std::random_device{}()};
     constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string s(12, ' ');
+    std::string s(random_letters, ' ');
     for (auto &c : s)
         c = letters[rng() % (sizeof letters - 1)];
     return s;
@@ -37,26 +42,29 @@ std::string staging_name(const std::string &target, std::string_view kind)
            std::string(kind) + random_suffix();
 }
 
-// The process that left a staging file, or 0 when the name is no staging
-// name of this tool. Names of older versions, ".<target>.tmp<pid>" and
-// ".<target>.old<pid>", count too.
-pid_t owner_of(std::string_view name)
+// The process that left `name`, when it is a staging file or backup of one
+// of `outputs`; 0 for any other name, which is none of this tool's.
+pid_t owner_of(std::string_view name, const std::set<std::string, std::less<>> &outputs)
 {
+    if (!name.starts_with(staging_prefix))
+        return 0;
+    name.remove_prefix(staging_prefix.size());
     pid_t pid = 0;
-    if (name.substr(0, staging_prefix.size()) == staging_prefix) {
-        const char *p = name.data() + staging_prefix.size();
-        const auto [end, ec] = std::from_chars(p, name.data() + name.size(), pid);
-        return ec == std::errc() && end != name.data() + name.size() && *end == '.' ? pid : 0;
-    }
-    if (name.size() < 2 || name[0] != '.')
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '.')
         return 0;
-    auto digits = name.find_last_not_of("0123456789");
-    if (digits == std::string_view::npos || digits + 1 == name.size() || digits < 4)
+    // What follows is "<target>.new.<random>" or "<target>.old.<random>".
+    name.remove_prefix(static_cast<std::size_t>(end - name.data()) + 1);
+    constexpr std::size_t after_target = 5 + random_letters;
+    if (name.size() <= after_target)
         return 0;
-    const auto kind = name.substr(digits - 3, 4);
-    if (kind != ".tmp" && kind != ".old")
+    const auto kind = name.substr(name.size() - after_target, 5);
+    const auto letters = name.substr(name.size() - random_letters);
+    const bool alphanumeric = std::all_of(letters.begin(), letters.end(),
+                                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if ((kind != ".new." && kind != ".old.") || !alphanumeric ||
+        !outputs.contains(name.substr(0, name.size() - after_target)))
         return 0;
-    std::from_chars(name.data() + digits + 1, name.data() + name.size(), pid);
     return pid;
 }
 
@@ -65,13 +73,14 @@ bool has_ended(pid_t pid)
     return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
 }
 
-// Removes the staging files and backups that runs which have ended left in `dir`.
-void remove_stale(const fs::path &dir)
+// Removes the staging files and backups of `outputs` that runs which have
+// ended left in `dir`.
+void remove_stale(const fs::path &dir, const std::set<std::string, std::less<>> &outputs)
 {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        const pid_t pid = owner_of(name);
+        const pid_t pid = owner_of(name, outputs);
         std::error_code type_ec;
         const auto type = it->symlink_status(type_ec).type();
         if (pid > 0 && has_ended(pid) && (type == fs::file_type::regular || type == fs::file_type::symlink))
@@ -79,7 +88,8 @@ void remove_stale(const fs::path &dir)
     }
 }
 
-// Whatever stands at `path` and cannot be read counts as different.
+// Whatever stands at `path` and cannot be read counts as different. Read a
+// block at a time, so that the old file is never held whole.
 bool same_content(const fs::path &path, std::string_view content)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -88,16 +98,17 @@ bool same_content(const fs::path &path, std::string_view content)
     struct stat st;
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                 static_cast<std::uintmax_t>(st.st_size) == content.size();
-    std::string old(same ? content.size() : 0, '\0');
-    for (std::size_t got = 0; same && got < old.size();) {
-        const ssize_t n = ::read(fd, old.data() + got, old.size() - got);
+    char block[64 * 1024];
+    for (std::size_t got = 0; same && got < content.size();) {
+        const ssize_t n = ::read(fd, block, std::min(sizeof block, content.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
-        same = n > 0;
+        same = n > 0 && content.substr(got, static_cast<std::size_t>(n)) ==
+                            std::string_view(block, static_cast<std::size_t>(n));
         got += same ? static_cast<std::size_t>(n) : 0;
     }
     ::close(fd);
-    return same && old == content;
+    return same;
 }
 
 // Writes `content` to a new file at a fresh staging name; returns the name,
@@ -153,7 +164,10 @@ fs::path link_backup(const fs::path &dir, const std::string &name, const fs::pat
 
 } // namespace
 
-Staging::Staging(fs::path dir) : dir_(std::move(dir)) {}
+Staging::Staging(fs::path dir, const std::vector<std::string> &outputs)
+    : dir_(std::move(dir)), outputs_(outputs.begin(), outputs.end())
+{
+}
 
 Staging::~Staging() { discard(); }
 
@@ -170,7 +184,6 @@ bool Staging::open_folder(std::string &error)
     }
     created_ = !existed;
     opened_ = true;
-    remove_stale(dir_);
     return true;
 }
 
@@ -225,8 +238,9 @@ bool Staging::commit(std::string &error)
         if (!ec)
             fs::rename(p.temp, p.target, ec);
         if (ec) {
-            error = p.target.string() + ": cannot replace the file: " + ec.message() +
-                    (clean_up(i) ? "; nothing written" : "; the files replaced before it could not all be put back");
+            // Putting back destroys p.
+            error = p.target.string() + ": cannot replace the file: " + ec.message();
+            error += clean_up(i) ? "; nothing written" : "; the files replaced before it could not all be put back";
             discard();
             return false;
         }
@@ -234,6 +248,9 @@ bool Staging::commit(std::string &error)
     }
     clean_up(0);
     created_ = false;
+    // Only a run that has written clears what runs that ended left behind.
+    if (opened_)
+        remove_stale(dir_, outputs_);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,14 @@ namespace cmdpaths_gen {
 // their targets, each old file kept as a backup link until the last rename,
 // and a failed rename puts the old files back. A file whose content is
 // already there is left untouched, so that only changed units rebuild. The
-// staging files and backups of a run that was killed are removed by the next
-// run into the same folder. Whatever is not committed is removed again, the
-// output folder too if this run created it.
+// staging files and backups of `outputs` that a killed run left are removed
+// by the next run into the same folder that commits; nothing else there is
+// touched. Whatever is not committed is removed again, the output folder too
+// if this run created it.
 class Staging {
 public:
-    explicit Staging(std::filesystem::path dir);
+    // `outputs`: the names of every file that this run makes.
+    Staging(std::filesystem::path dir, const std::vector<std::string> &outputs);
     ~Staging();
     Staging(const Staging &) = delete;
     Staging &operator=(const Staging &) = delete;
@@ -31,9 +34,9 @@ public:
     // system's reason.
     bool stage(const std::string &name, std::string_view content, std::string &error);
 
-    // Puts every staged file in place. True on success; on failure nothing
-    // is changed and `error` says why (and, should putting back fail as
-    // well, that it did).
+    // Puts every staged file in place, then removes what ended runs left.
+    // True on success; on failure nothing is changed and `error` says why
+    // (and, should putting back fail as well, that it did).
     bool commit(std::string &error);
 
     // Removes every staged file.
@@ -48,6 +51,7 @@ private:
     bool clean_up(std::size_t undo);
 
     std::filesystem::path dir_;
+    std::set<std::string, std::less<>> outputs_;
     bool opened_ = false, created_ = false;
     std::vector<Pending> pending_;
 };

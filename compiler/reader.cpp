@@ -1,6 +1,8 @@
 #include "reader.h"
 #include "suggest.h"
 
+#include "identifiers.h"
+
 #include "document.h"
 
 #include <fcntl.h>
@@ -334,6 +336,37 @@ void read_rows(FileReader &r, const Node &rows, Registry &reg, RowNames &written
             by_name.emplace(c.name, std::pair(c.number, c.where.line));
         reg.components.push_back(std::move(c));
     });
+}
+
+// A unit's namespace can be spelt like another unit's command info table
+// ("cmdpaths_unit_a" and "a_command_info_table"); the sources would then
+// declare one name twice. The later row of the two is refused.
+void check_identifiers(const Registry &reg, Diagnostics &diags)
+{
+    std::map<std::string, const Component *, std::less<>> tables;
+    const auto has_sources = [](const Component &c) { return c.kind != Kind::absent && !c.name.empty(); };
+    for (const auto &c : reg.components)
+        if (has_sources(c))
+            tables.emplace(info_table_name(c.name), &c);
+    for (const auto &c : reg.components) {
+        if (!has_sources(c))
+            continue;
+        const auto other = tables.find(unit_namespace(c.name));
+        if (other == tables.end())
+            continue;
+        const Component &table = *other->second;
+        const bool later_is_namespace = c.number > table.number;
+        const Component &later = later_is_namespace ? c : table, &earlier = later_is_namespace ? table : c;
+        const Position &at = earlier.name_where;
+        diags.error(later.name_where,
+                    "component name " + in_quotes(later.name) + " gives " +
+                        (later_is_namespace ? "the namespace of its tables" : "its command info table") +
+                        " the C++ name " + other->first + ", which " +
+                        (later_is_namespace ? "the command info table" : "the namespace of the tables") +
+                        " of component " + std::to_string(earlier.number) + " " + in_quotes(earlier.name) + " (" +
+                        at.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+                        ") has too; the generated sources would not compile; rename one of the two");
+    }
 }
 
 // Whether anything stands at `path`, a link not followed: ENOENT when
@@ -744,6 +777,7 @@ void parse_registry_text(std::string_view text, Registry &reg, RowNames &written
     }
     if (auto rows = r.need(*f, *root, "components", "the registry needs its components")) {
         read_rows(r, *rows, reg, written, unknown_kinds);
+        check_identifiers(reg, diags);
         if (rows->is_sequence() && reg.components.empty())
             r.error(*rows, "the registry lists no component; it needs at least one");
     }

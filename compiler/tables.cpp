@@ -10,9 +10,14 @@
 namespace cmdpaths_gen {
 namespace {
 
-// Compresses the paths of one kind of one table. A trie of leading
-// components remembers, for every prefix, the latest entry whose path has
-// it; the deepest prefix shared with an earlier path gives the shortest tail.
+// Compresses the paths of one kind of one table. The prefix of depth d of
+// a path ends before its (d + 1)-th '/' (or with the path), and its d-th
+// piece is what it adds to the prefix of depth d - 1. A trie of those
+// pieces remembers, for every prefix, the latest entry whose path has it;
+// the deepest prefix shared with an earlier path gives the shortest tail.
+// The trie is compressed: an edge holds a run of pieces that no path
+// leaves midway, so that it has at most two nodes a path, and all the
+// prefixes along an edge share their latest entry.
 class Compressor {
 public:
     struct Result {
@@ -24,43 +29,71 @@ public:
     // `path` must outlive the compressor; `ref_of(i)` gives row i's reference of this kind.
     template <typename RefOf> Result add(std::string_view path, int32_t pos, RefOf ref_of)
     {
-        slashes_.clear();
-        for (std::size_t i = 0; i < path.size(); ++i)
-            if (path[i] == '/')
-                slashes_.push_back(i);
-        const auto m = static_cast<int32_t>(slashes_.size());
-        // The prefix of depth d ends before the (d + 1)-th '/', or with the path.
-        const auto end_of = [&](int32_t d) { return d < m ? slashes_[d] : path.size(); };
         Result r;
+        if (path.find('/') == std::string_view::npos) // depth 0: no piece
+            return r;
         int node = 0;
-        for (int32_t d = 1; d <= m; ++d) {
-            const std::size_t start = d == 1 ? 0 : slashes_[d - 1];
-            const Key key{node, path.substr(start, end_of(d) - start)};
-            auto it = children_.find(key);
+        int32_t depth = 0;
+        for (std::size_t at = 0; at < path.size();) {
+            const std::string_view piece = piece_at(path, at);
+            const auto it = children_.find(Key{node, piece});
             if (it == children_.end()) {
-                // Every node below a new one is new as well.
-                it = children_.emplace(key, static_cast<int>(latest_.size())).first;
-                latest_.push_back(pos);
-            } else {
-                r.depth = d;
-                r.parent = latest_[it->second];
+                // Every node below a new one is new as well: one leaf holds them.
+                children_.emplace(Key{node, piece}, static_cast<int>(nodes_.size()));
+                nodes_.push_back({path.substr(at), pos});
+                break;
             }
-            node = it->second;
-            latest_[node] = pos;
+            int child = it->second;
+            const std::string_view label = nodes_[child].label;
+            std::size_t matched = piece.size();
+            at += piece.size();
+            ++depth;
+            // The pieces after the first begin with '/' and hold no other.
+            while (matched < label.size() && at < path.size()) {
+                const std::string_view next = piece_at(path, at);
+                if (label.substr(matched, next.size()) != next ||
+                    (matched + next.size() < label.size() && label[matched + next.size()] != '/'))
+                    break;
+                matched += next.size();
+                at += next.size();
+                ++depth;
+            }
+            r = {depth, nodes_[child].latest, at};
+            if (matched < label.size()) {
+                // The path leaves the edge midway: a node where it does.
+                const int middle = static_cast<int>(nodes_.size());
+                nodes_.push_back({label.substr(0, matched), nodes_[child].latest});
+                it->second = middle;
+                nodes_[child].label = label.substr(matched);
+                children_.emplace(Key{middle, piece_at(nodes_[child].label, 0)}, child);
+                child = middle;
+            }
+            nodes_[child].latest = pos;
+            node = child;
         }
         if (r.depth > 0) {
             // The parent must be shallower than the part it supplies.
             while (ref_of(r.parent).depth >= r.depth)
                 r.parent = ref_of(r.parent).parent;
-            r.tail = end_of(r.depth);
         }
         return r;
     }
 
 private:
+    // The piece of `s` that begins at `at`: up to the '/' after the next one.
+    static std::string_view piece_at(std::string_view s, std::size_t at)
+    {
+        const auto end = s.find('/', s.find('/', at) + 1);
+        return s.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    }
+
+    struct Node {
+        std::string_view label; // the pieces of the edge into it, in an earlier path
+        int32_t latest;         // the latest entry whose path passes it
+    };
     struct Key {
         int node;
-        std::string_view piece;
+        std::string_view piece; // the first piece of the child's edge
         bool operator==(const Key &) const = default;
     };
     struct Hash {
@@ -70,8 +103,7 @@ private:
         }
     };
     std::unordered_map<Key, int, Hash> children_;
-    std::vector<int32_t> latest_ = {0}; // node 0 is the root
-    std::vector<std::size_t> slashes_;
+    std::vector<Node> nodes_ = {{{}, 0}}; // node 0 is the root
 };
 
 // Where an index record came from, for messages about its place.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cmdpaths_gen {
@@ -30,7 +31,9 @@ struct TableEntry {
     uint32_t enum_idx = 0;
     uint32_t flags = 0;
     std::array<PathRef, 4> refs;
-    std::array<std::optional<std::string>, 4> full; // expanded paths, for comments
+    // The paths written out, for comments: views of the unit's texts, valid
+    // while the unit lives.
+    std::array<std::optional<std::string_view>, 4> full;
 };
 
 // A string of a pool: its offset and its text, NUL not included.
@@ -81,8 +84,9 @@ struct UnitTables {
 // The tables of an empty unit: placeholders in every array.
 UnitTables empty_tables(const Component &c);
 
-// The tables of a unit with definitions. Reports what only the whole table
-// shows: limits, unreachable entries, index order, path conventions.
+// The tables of a unit with definitions; their comments' paths are views of
+// the unit's, so the unit must outlive them. Reports what only the whole
+// table shows: limits, unreachable entries, index order, path conventions.
 UnitTables build_tables(const Unit &unit, Diagnostics &diags);
 
 // The component byte of the attribute ids of unit number `n`.

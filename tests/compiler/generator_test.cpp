@@ -12,8 +12,8 @@
 
 #include <cerrno>
 #include <cstdio>
-
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -246,6 +246,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "placeholder: zero\ncomponents:\n  - [1, registry, absent]\n", "",
                   "cat/registry.yaml:3:9: error: \"registry\" cannot name a component: its files would be "
                   "registry.yaml and registry.cpp\n" + summary(1)},
+        // A unit's namespace spelt like another's command info table, in
+        // either order of rows, with the two names apart or overlapping in
+        // their '_'; an absent component declares neither.
+        ErrorCase{"NamesSpeltLikeAnotherUnitsTables",
+                  "placeholder: zero\ncomponents:\n  - [1, cmdpaths_unit_a, empty]\n"
+                  "  - [2, a_command_info_table, empty]\n  - [3, command_info_table, empty-bare]\n"
+                  "  - [4, cmdpaths_unit, empty]\n  - [5, abc_command_info_table, empty]\n"
+                  "  - [6, cmdpaths_unit_abc, empty]\n  - [7, cmdpaths_unit_bb, absent]\n"
+                  "  - [8, bb_command_info_table, empty]\n",
+                  "",
+                  "cat/registry.yaml:4:9: error: component name \"a_command_info_table\" gives the namespace of its "
+                  "tables the C++ name cmdpaths_unit_a_command_info_table, which the command info table of "
+                  "component 1 \"cmdpaths_unit_a\" (cat/registry.yaml:3:9) has too; the generated sources would "
+                  "not compile; rename one of the two\n"
+                  "cat/registry.yaml:6:9: error: component name \"cmdpaths_unit\" gives its command info table the "
+                  "C++ name cmdpaths_unit_command_info_table, which the namespace of the tables of component 3 "
+                  "\"command_info_table\" (cat/registry.yaml:5:9) has too; the generated sources would not "
+                  "compile; rename one of the two\n"
+                  "cat/registry.yaml:8:9: error: component name \"cmdpaths_unit_abc\" gives its command info table "
+                  "the C++ name cmdpaths_unit_abc_command_info_table, which the namespace of the tables of "
+                  "component 5 \"abc_command_info_table\" (cat/registry.yaml:7:9) has too; the generated sources "
+                  "would not compile; rename one of the two\n" +
+                      summary(3)},
         ErrorCase{"KindAndRowShape",
                   "placeholder: zero\ncomponents:\n  - [1, aa, gone]\n  - [2, bb]\n  - cc\n", "",
                   "cat/registry.yaml:3:13: error: unknown component kind \"gone\"; expected absent, "
@@ -507,6 +530,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:7:20: error: the reference number -01 has a leading zero, and leading zeros "
                   "are refused; write -1\n" + summary(3)}),
     [](const auto &p) { return std::string(p.param.name); });
+
+// A tag would have a value read otherwise than it is written: every tag
+// is refused, at the tag, wherever it stands and however it is spelt.
+TEST(DefinitionErrors, YamlTagsAreRefusedAtTheTag)
+{
+    const struct {
+        std::string unit;
+        const char *place, *tag;
+    } cases[] = {
+        {unit_aa(entry + "{attr: 1, type: 1, cli: !evil /a@/b}\n"), "5:33", "!evil"},
+        {unit_aa("  - cid: 2\n    entries:\n      - !foo {attr: 1, type: 1, cli: /a@}\n"), "5:9", "!foo"},
+        {unit_aa(entry + "{attr: 1, type: 1, cli: &x !!binary L2FAL2I=}\n"), "5:36", "!!binary"},
+        {unit_aa("  - cid: !!int 2\n    entries: [{attr: 1, type: 1, cli: /a@}]\n"), "3:10", "!!int"},
+        {unit_aa(entry + "{attr: 1, type: 1, cli: ! /a@}\n"), "5:33", "!"},
+        {unit_aa(entry + "{attr: 1, type: 1, cli: !<tag:yaml.org,2002:str> /a@}\n"), "5:33",
+         "!<tag:yaml.org,2002:str>"},
+        {unit_aa(entry + "{attr: 1, type: 1, !!str cli: /a@}\n"), "5:28", "!!str"},
+        {unit_aa(entry + "{attr: 1, type: 1, cli: !!str &p /a@}\n"), "5:33", "!!str"},
+        {unit_aa(entry + "attr: 1\n        type: 1\n        cli: &p\n          !t /a@\n"), "8:11", "!t"},
+        {unit_aa("  - cid: 2\n    entries: !!seq\n      - {attr: 1, type: 1, cli: /a@}\n"), "4:14", "!!seq"},
+        {"%TAG !e! tag:example.com,2000:\n---\nunit: !e!x aa\ncommands: []\n", "3:7", "!e!x"},
+        {"\xef\xbb\xbfunit: !t aa\ncommands: []\n", "1:7", "!t"},
+        {"unit: aa\ncommands: !t", "2:11", "!t"},
+    };
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    for (const auto &c : cases) {
+        s.write("aa.yaml", c.unit);
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.err, "cat/aa.yaml:" + std::string(c.place) + ": error: YAML tag \"" + c.tag +
+                             "\": the definitions take no tags; write the value without it\n" + summary(1))
+            << c.unit;
+        EXPECT_EQ(r.status, 1);
+    }
+}
 
 TEST(DefinitionErrors, AreAllReportedAcrossFiles)
 {
@@ -781,6 +839,57 @@ TEST(Rendering, CutsALongLineAroundTheCaret)
     }
 }
 
+// Many messages on one long line with tabs and UTF-8 characters all along
+// it: each excerpt is the window that the whole line, laid out column by
+// column from its start, shows around the caret.
+TEST(Rendering, EveryMessageOnAVeryLongLineShowsItsWindow)
+{
+    constexpr int entries = 400;
+    std::string line = "{unit: aa, commands: [{cid: 2, entries: [";
+    for (int i = 1; i <= entries; ++i)
+        line += std::string(i > 1 ? ",\t" : "") + "{attr: " + std::to_string(i) + ",\ttype: 1, cli: \"\xc3\xa9" +
+                std::string(static_cast<std::size_t>(i % 11), '\t') + "/" + std::to_string(i) + "\"}";
+    line += "]}]}";
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", line + "\n");
+    const Outcome r = s.generate();
+    ASSERT_EQ(r.status, 1);
+
+    // The oracle: the line as columns, a tab the spaces to the next multiple
+    // of 8 and "\xc3\xa9" one column, and the column of every byte.
+    std::vector<std::string> columns;
+    std::vector<std::size_t> column_of(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        column_of[i] = columns.size();
+        if (line[i] == '\t')
+            do
+                columns.emplace_back(" ");
+            while (columns.size() % 8 != 0);
+        else if (line[i] == '\xc3')
+            columns.push_back(line.substr(i++, 2)), column_of[i] = column_of[i - 1];
+        else
+            columns.push_back(line.substr(i, 1));
+    }
+    ASSERT_GT(columns.size(), 160u);
+    std::istringstream in(r.full);
+    int messages = 0;
+    for (std::string message, source, caret; std::getline(in, message) && message.starts_with("cat/aa.yaml:1:");) {
+        ASSERT_TRUE(std::getline(in, source) && std::getline(in, caret));
+        const auto at = static_cast<std::size_t>(std::stoul(message.substr(14))) - 1;
+        const std::size_t column = column_of.at(at);
+        const std::size_t first = column > 60 ? column - 60 : 0, last = std::min(columns.size(), first + 154);
+        std::string shown = first > 0 ? "..." : "";
+        for (std::size_t c = first; c < last; ++c)
+            shown += columns[c];
+        shown += last < columns.size() ? "..." : "";
+        EXPECT_EQ(source, "    1 | " + shown) << message;
+        EXPECT_EQ(caret, "      | " + std::string(column - first + (first > 0 ? 3 : 0), ' ') + "^") << message;
+        ++messages;
+    }
+    EXPECT_EQ(messages, entries);
+}
+
 // Messages about a whole file, or a place after its last line, show no line.
 TEST(Rendering, NoSourceLineWithoutOne)
 {
@@ -965,28 +1074,32 @@ TEST(Output, StaysAsItWasWhenARunFails)
     EXPECT_EQ(s.outputs(), before);
 }
 
+// Output folders of short and long names: the message is built from the
+// file that failed before the files replaced before it are put back.
 TEST(Output, IsPutBackWhenAFileCannotBeReplaced)
 {
-    Scratch s;
-    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
-    ASSERT_EQ(s.generate().status, 0);
-    const auto out = s.root() / "out";
-    // A folder where bb.cpp stood: no run can replace it.
-    fs::remove(out / "bb.cpp");
-    fs::create_directories(out / "bb.cpp" / "x");
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    fs::last_write_time(out / "registry.cpp", old);
-    const auto before = s.outputs();
-    // A new empty unit before bb: registry.cpp changes and cc.cpp is new
-    // before the run comes to bb.cpp.
-    s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, cc, empty]\n"
-                             "  - [3, bb, unit]\n");
-    const Outcome r = s.generate();
-    EXPECT_THAT(r.err, testing::StartsWith("cmdpaths-gen: out/bb.cpp: cannot replace the file: "));
-    EXPECT_THAT(r.err, testing::EndsWith("; nothing written\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(s.outputs(), before); // no cc.cpp, and no temporary file or backup left behind
-    EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
+    for (const std::string dir : {"out", "out_long_folder_name", "out/with/a/long/nested/path"}) {
+        Scratch s;
+        write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+        ASSERT_EQ(s.run({"cat", dir}).status, 0);
+        const auto out = s.root() / dir;
+        // A folder where bb.cpp stood: no run can replace it.
+        fs::remove(out / "bb.cpp");
+        fs::create_directories(out / "bb.cpp" / "x");
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(out / "registry.cpp", old);
+        const auto before = s.outputs(dir);
+        // A new empty unit before bb: registry.cpp changes and cc.cpp is new
+        // before the run comes to bb.cpp.
+        s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, cc, empty]\n"
+                                 "  - [3, bb, unit]\n");
+        const Outcome r = s.run({"cat", dir});
+        EXPECT_EQ(r.err, "cmdpaths-gen: " + dir + "/bb.cpp: cannot replace the file: " + std::strerror(EPERM) +
+                             "; nothing written\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(s.outputs(dir), before); // no cc.cpp, and no temporary file or backup left behind
+        EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
+    }
 }
 
 TEST(Output, CannotWriteIsAnErrorNamingTheFolder)
@@ -1155,16 +1268,9 @@ TEST(Warnings, UnreachableEntriesAndMalformedPaths)
 
 // ---- Staging the output ------------------------------------------------------------
 
-bool staging_names_in(const fs::path &dir)
-{
-    for (const auto &e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] == '.')
-            return true;
-    return false;
-}
-
 // The old staging names were predictable: a link planted there must not
-// lead the run to write outside the output folder.
+// lead the run to write outside the output folder, and is not the run's to
+// remove.
 TEST(Output, ALinkAtAStagingNameWritesNothingOutside)
 {
     Scratch s;
@@ -1183,11 +1289,18 @@ TEST(Output, ALinkAtAStagingNameWritesNothingOutside)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(s.root() / "outside.txt"), "keep");
     EXPECT_EQ(fs::symlink_status(s.root() / "out" / "aa.cpp").type(), fs::file_type::regular);
-    EXPECT_FALSE(staging_names_in(s.root() / "out"));
+    std::vector<std::string> hidden;
+    for (const auto &e : fs::directory_iterator(s.root() / "out"))
+        if (e.path().filename().string()[0] == '.') {
+            hidden.push_back(e.path().filename().string());
+            EXPECT_EQ(fs::read_symlink(e.path()), s.root() / "outside.txt") << e.path();
+        }
+    EXPECT_EQ(hidden.size(), 4u);
 }
 
-// A killed run leaves its staging files; the next run removes those of
-// runs that have ended, and nothing else.
+// A killed run leaves its staging files; the next run that writes removes
+// those of this run's outputs that runs which have ended left, and nothing
+// else: not on a run that fails, and never a name this tool does not make.
 TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
 {
     Scratch s;
@@ -1199,19 +1312,40 @@ TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
     const auto out = s.root() / "out";
     fs::create_directory(out);
     const std::string dead = std::to_string(ended), alive = std::to_string(::getpid());
-    const std::vector<std::string> stale = {".cmdpaths-gen-" + dead + ".aa.cpp.new.Xq3ZT0aa81Lk",
-                                            ".cmdpaths-gen-" + dead + ".bb.cpp.old.Pq3ZT0aa81Lk",
-                                            ".aa.cpp.tmp" + dead},
-                                   kept = {".cmdpaths-gen-" + alive + ".aa.cpp.new.Xq3ZT0aa81Lk", ".notes",
+    const std::string staging = ".cmdpaths-gen-" + dead + ".";
+    const std::vector<std::string> stale = {staging + "aa.cpp.new.Xq3ZT0aa81Lk", staging + "bb.cpp.old.Pq3ZT0aa81Lk",
+                                            staging + "lookup-index.cpp.new.000000000000",
+                                            staging + "registry.cpp.old.zzzzzzzzzzzz"},
+                                   kept = {".cmdpaths-gen-" + alive + ".aa.cpp.new.Xq3ZT0aa81Lk",
+                                           ".bashrc.old20231201", ".notes.tmp4000000",
+                                           ".cmdpaths-gen-3999999.my-notes.txt", ".aa.cpp.tmp" + dead,
+                                           staging + "notes.txt.new.Xq3ZT0aa81Lk", staging + "aa.cpp.tmp.Xq3ZT0aa81Lk",
+                                           staging + "aa.cpp.new.Xq3ZT0aa81L", staging + "aa.cpp.new.Xq3ZT0aa81L-",
+                                           staging + "cc.cpp.new.Xq3ZT0aa81Lk", staging + ".new.Xq3ZT0aa81Lk",
+                                           ".cmdpaths-gen-0.aa.cpp.new.Xq3ZT0aa81Lk",
+                                           ".cmdpaths-gen-x" + dead + ".aa.cpp.new.Xq3ZT0aa81Lk", ".notes",
                                            "notes.txt"};
     for (const auto &names : {stale, kept})
         for (const auto &name : names)
             std::ofstream(out / name) << "x";
+    const auto every_file = [&](const std::vector<std::string> &names, bool there, const char *when) {
+        for (const auto &name : names)
+            EXPECT_EQ(fs::exists(out / name), there) << when << ": " << name;
+    };
+    // A run that fails, in the registry or later in a unit, removes nothing.
+    s.write("registry.yaml", two_units + "  - [3, cc, gone]\n");
+    ASSERT_EQ(s.generate().status, 1);
+    s.write("registry.yaml", two_units);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: a}\n"));
+    ASSERT_EQ(s.generate().status, 1);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a}\n"));
+    ASSERT_EQ(s.generate(true).status, 1);
+    every_file(stale, true, "after failed runs");
+    every_file(kept, true, "after failed runs");
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
     ASSERT_EQ(s.generate().status, 0);
-    for (const auto &name : stale)
-        EXPECT_FALSE(fs::exists(out / name)) << name;
-    for (const auto &name : kept)
-        EXPECT_TRUE(fs::exists(out / name)) << name;
+    every_file(stale, false, "after a run that wrote");
+    every_file(kept, true, "after a run that wrote");
 }
 
 TEST(Output, AFailedWriteNamesTheSystemsReason)

@@ -28,8 +28,12 @@ soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = "libcmdpaths.so.${version%%.*}" ] || fail "SONAME is '$soname'"
 [ "$(readlink "$libdir/libcmdpaths.so")" = "$soname" ] || fail "libcmdpaths.so does not link to $soname"
 [ -f "$prefix/include/cmdpaths/cmd_paths.h" ] || fail "no include/cmdpaths/cmd_paths.h"
+# The GNU folders: the library in the libdir the build was configured with.
+[ "$libdir" = "$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")" ] ||
+  fail "the library is in $libdir"
 
-# The example: a library of its own two-unit catalogue, and its host.
+# The example, a C project: a library of its own two-unit catalogue with a
+# SONAME of its own, and its host.
 quiet cmake -S "$src/examples/own_catalogue" -B "$scratch/example" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${cross[@]}"
 quiet cmake --build "$scratch/example"
@@ -40,8 +44,10 @@ psu watts: /__readonly__/TABLE_psu/ROW_psu/watts"
 out=$(LD_LIBRARY_PATH="$scratch/example" "${emulator[@]}" "$scratch/example/fan_host")
 [ "$out" = "$expected" ] || fail "fan_host printed:
 $out"
+soname=$(readelf -d "$scratch/example/libfan_paths.so.1.4.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libfan_paths.so.1 ] || fail "libfan_paths.so.1.4.0 has SONAME '$soname'"
 # Only the interface is exported from the example's library, as from libcmdpaths.
-extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so" | awk '{print $3}' \
+extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{print $3}' \
         | grep -v -e '^cmd_' -e '^comp_info_table_def$' -e '^component_idx_2_name$' \
                   -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' || true)
 [ -z "$extra" ] || fail "libfan_paths.so exports $extra"
@@ -81,25 +87,44 @@ for host in "$scratch/host/host" "$scratch/host/pkg-config-host"; do
     fail "$host printed: $out"
 done
 
-# The installed tools, which find the library beside them. A build that
-# takes its generator from elsewhere installs none, and no page of it.
-tools=("${emulator[@]}" "$prefix/bin/cmdpaths")
-[ "$("${tools[@]}" --version)" = "cmdpaths $version" ] || fail "cmdpaths --version"
-pages=(man1/cmdpaths.1 man5/cmdpaths-definitions.5)
+# The installed tools, which find the library beside them (through their
+# RUNPATH outside the system's folders, through LD_LIBRARY_PATH for a build
+# configured for /usr, as a package build is). --version names
+# the library the tool runs with and its catalogue's digest. A build that
+# takes its generator from elsewhere (cross) installs none, and no page of
+# it.
+export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+tool=("${emulator[@]}" "$prefix/bin/cmdpaths")
+out=$("${tool[@]}" --version) || fail "cmdpaths --version"
+[[ $out =~ ^"cmdpaths $version
+library $version $(realpath "$lib")
+catalogue sha256:"[0-9a-f]{64}$ ]] || fail "cmdpaths --version printed:
+$out"
+wanted=(man1/cmdpaths.1 man5/cmdpaths-definitions.5 man3/libcmdpaths.3 man3/cmd_path_get.3
+        man3/cmd_sr_add_attr.3)
 if [ -z "$gen" ]; then
   [ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
-  pages+=(man1/cmdpaths-gen.1)
+  wanted+=(man1/cmdpaths-gen.1)
 else
   [ ! -e "$prefix/bin/cmdpaths-gen" ] && [ ! -e "$prefix/share/man/man1/cmdpaths-gen.1" ] ||
     fail "a build with CMDPATHS_GEN installs a cmdpaths-gen or its page"
 fi
-quiet "${tools[@]}" check
-# diff runs cmdpaths-read from beside itself, which an emulated tool cannot.
-[ ${#emulator[@]} -gt 0 ] || quiet "${tools[@]}" diff "$lib" "$lib"
-for page in "${pages[@]}"; do
+quiet "${tool[@]}" check
+# diff runs cmdpaths-read from the libexec folder, which an emulated tool
+# cannot start.
+[ ! -e "$prefix/bin/cmdpaths-read" ] || fail "cmdpaths-read is on PATH"
+[ ${#emulator[@]} -gt 0 ] || quiet "${tool[@]}" diff "$lib" "$lib"
+# Every man page, with the release and a date in .TH.
+pages=$(cd "$prefix/share/man" && ls man*/*.[0-9])
+for page in "${wanted[@]}"; do
+  grep -qxF "$page" <<<"$pages" || fail "no man page $page"
+done
+for page in $pages; do
   f=$prefix/share/man/$page
-  [ -s "$f" ] || fail "no man page $page"
-  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$f" 2>&1 >/dev/null || true)
+  if head -1 "$f" | grep -q '^\.so '; then continue; fi
+  head -1 "$f" | grep -qE "^\.TH [A-Z_-]+ [0-9] \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" \"libcmdpaths $version\" " ||
+    fail "$page: $(head -1 "$f")"
+  warnings=$(cd "$prefix/share/man" && LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$f" 2>&1 >/dev/null || true)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
 echo "installed, example and pkg-config host built and run"

@@ -9,12 +9,14 @@
 
 #include "catalogue_check.h"
 #include "cmd_paths.h"
+#include "sha256.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -587,8 +589,66 @@ TEST(Help, EverySubcommandHasIt)
     expect_cases({
         {{"find", "--", "-h"}, 1, "", ""},
         {{"check", "--", "--help"}, 2, "", "cmdpaths check: unexpected argument '--help'\n"},
-        {{"--version"}, 0, "cmdpaths " CMDPATHS_VERSION "\n", ""},
     });
+}
+
+TEST(Version, NamesTheToolTheLibraryAndTheCataloguesDigest)
+{
+    // The fixture library's file name carries no release; its catalogue's
+    // digest is pinned, so that one catalogue keeps one identity across
+    // releases of the tool and on every architecture.
+    char dir[PATH_MAX];
+    ASSERT_NE(realpath(FIXTURE_LIBRARY_DIR, dir), nullptr);
+    Outcome r = tool({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "cmdpaths " CMDPATHS_VERSION "\n"
+                     "library unknown " + std::string(dir) + "/libcmdpaths.so.0\n"
+                     "catalogue sha256:0315251c71b50c2dddfd6b098b811df09a3b47a154a91aee48546aa7d77db288\n");
+    EXPECT_EQ(r.err, "");
+
+    Outcome s = shipped({"--version"});
+    EXPECT_EQ(s.status, 0);
+    std::regex shipped_lines("cmdpaths " CMDPATHS_VERSION "\n"
+                             "library " CMDPATHS_VERSION " /.*/libcmdpaths\\.so\\." CMDPATHS_VERSION "\n"
+                             "catalogue sha256:[0-9a-f]{64}\n");
+    EXPECT_TRUE(std::regex_match(s.out, shipped_lines)) << s.out;
+    EXPECT_NE(s.out.substr(s.out.size() - 65), r.out.substr(r.out.size() - 65)) << "one digest of two catalogues";
+
+    expect_cases({
+        {{"--version", "extra"}, 2, "",
+         "cmdpaths: unexpected argument 'extra' after --version; try 'cmdpaths --help'\n"},
+    });
+    Outcome broken = run(tool_args({"--version"}), BROKEN_LIBRARY_DIR);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out, "");
+    EXPECT_EQ(broken.err, "cmdpaths --version: the catalogue breaks 2 invariants, so it has no "
+                          "identity; 'cmdpaths check' lists them\n");
+}
+
+TEST(Version, Sha256GivesTheStandardDigests)
+{
+    using cmdpaths_tool::Sha256;
+    auto digest = [](std::string_view text, std::size_t piece) {
+        Sha256 sha;
+        for (std::size_t i = 0; i < text.size(); i += piece)
+            sha.update(text.substr(i, piece));
+        return sha.hex_digest();
+    };
+    const std::string million(1000000, 'a');
+    const struct {
+        std::string_view text;
+        const char *digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        // 56 bytes: the length no longer fits the first block.
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto &c : cases)
+        for (std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{1000}})
+            EXPECT_EQ(digest(c.text, piece), c.digest) << c.text.size() << " bytes in pieces of " << piece;
 }
 
 TEST(Check, Json)

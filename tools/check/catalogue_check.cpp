@@ -3,6 +3,7 @@
 // (full = prefix(full(parent), depth) + tail), and checks the tables and the
 // expanded paths rule by rule.
 #include "catalogue_check.h"
+#include "shortest_tails.h"
 
 #include <dlfcn.h>
 
@@ -569,30 +570,16 @@ private:
                     .text);
     }
 
-    // 1 + the sum of (shortest tail + 1) over all paths. The shortest tail
-    // of a path P follows the largest d such that an earlier path Q of the
-    // same kind holds d '/' or more and prefix(Q, d) == prefix(P, d).
+    // 1 + the sum of (shortest tail + 1) over all paths of each kind.
     static uint64_t pool_optimum(const Unit &u) {
         uint64_t total = 1;
+        std::vector<std::string_view> paths;
         for (int kind = 0; kind < path_kinds; ++kind) {
-            std::unordered_set<std::string_view> earlier;
-            for (int32_t k = 0; k < u.count; ++k) {
-                const Path &p = u.paths[k][kind];
-                if (!p.expanded)
-                    continue;
-                std::string_view full = p.full;
-                size_t tail = full.size();
-                for (auto d = static_cast<int32_t>(slashes(full)); d >= 1; --d) {
-                    std::string_view pre = prefix(full, d);
-                    if (earlier.contains(pre)) {
-                        tail = full.size() - pre.size();
-                        break;
-                    }
-                }
-                total += tail + 1;
-                for (auto d = static_cast<int32_t>(slashes(full)); d >= 1; --d)
-                    earlier.insert(prefix(full, d));
-            }
+            paths.clear();
+            for (int32_t k = 0; k < u.count; ++k)
+                if (u.paths[k][kind].expanded)
+                    paths.push_back(u.paths[k][kind].full);
+            total += shortest_tails_bytes(paths);
         }
         return total;
     }

@@ -20,7 +20,8 @@ namespace cmdpaths_tool {
 
 namespace {
 
-// cmdpaths-read, installed beside this program.
+// cmdpaths-read: beside this program in the build tree, in the libexec
+// folder (CMDPATHS_READER_DIR, relative to this program's) once installed.
 std::string reader_path()
 {
     std::string self(4096, '\0');
@@ -28,7 +29,11 @@ std::string reader_path()
     if (n <= 0 || static_cast<std::size_t>(n) >= self.size())
         throw UsageError{"cannot find the program's own directory, where cmdpaths-read lies"};
     self.resize(static_cast<std::size_t>(n));
-    return self.substr(0, self.rfind('/') + 1) + "cmdpaths-read";
+    std::string dir = self.substr(0, self.rfind('/') + 1);
+    std::string beside = dir + "cmdpaths-read";
+    if (access(beside.c_str(), X_OK) == 0)
+        return beside;
+    return dir + CMDPATHS_READER_DIR "/cmdpaths-read";
 }
 
 struct Reader {

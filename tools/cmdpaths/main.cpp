@@ -2,6 +2,7 @@
 // the library's own functions and exported tables, as any host program
 // sees it.
 #include "subcommands.h"
+#include "version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +27,7 @@ std::string overview()
     }
     text += "\nComponents are given by name or number, numbers in decimal or 0x hex.\n"
             "'cmdpaths SUBCOMMAND --help' describes a subcommand; 'cmdpaths --version'\n"
-            "gives the version.\n\n"
+            "gives the versions of the tool and the library and the catalogue's digest.\n\n"
             "Exit status: 0 success; 1 a failed lookup or check, or a negative\n"
             "answer; 2 bad arguments.\n";
     return text;
@@ -54,8 +55,18 @@ int run(std::span<char *const> argv)
     std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help")
         return write(stdout, overview()) ? 0 : 1;
-    if (name == "--version")
-        return write(stdout, "cmdpaths " CMDPATHS_VERSION "\n") ? 0 : 1;
+    if (name == "--version") {
+        if (argv.size() > 2)
+            return fail("cmdpaths",
+                        "unexpected argument '" + std::string(argv[2]) +
+                            "' after --version; try 'cmdpaths --help'",
+                        2);
+        try {
+            return write(stdout, version_text()) ? 0 : 1;
+        } catch (const LookupError &e) {
+            return fail("cmdpaths --version", e.message, 1);
+        }
+    }
     auto sub = std::ranges::find(subcommands(), name, &Subcommand::name);
     if (sub == subcommands().end())
         return fail("cmdpaths",

@@ -30,6 +30,13 @@
 
 #include "cmd_paths_types.h"
 
+/* The release of libcmdpaths that this header comes with. The SONAME's
+ * number is the major version: hosts built against one major version run
+ * with every later release of it. */
+#define CMDPATHS_VERSION_MAJOR 0
+#define CMDPATHS_VERSION_MINOR 2
+#define CMDPATHS_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif
