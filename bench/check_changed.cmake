@@ -1,12 +1,12 @@
-# The diff benchmark's changed library holds the edits edit_catalogue.py
-# claims, each seen by `cmdpaths diff`: 12 renamed enumeration values, 16
-# changed cli paths, 10 removed entries, and a breaking exit status.
-#   cmake -DTOOL=cmdpaths -DSAME=lib -DCHANGED=lib -P check_changed.cmake
+# A changed library of the diff benchmark holds the edits edit_catalogue.py
+# claims, each seen by `cmdpaths diff`: RENAMES renamed enumeration values,
+# CLIS changed cli paths, REMOVALS removed entries, and a breaking exit status.
+#   cmake -DTOOL=cmdpaths -DSAME=lib -DCHANGED=lib -DRENAMES=n -DCLIS=n -DREMOVALS=n -P check_changed.cmake
 execute_process(COMMAND ${TOOL} diff ${SAME} ${CHANGED} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "cmdpaths diff exited with ${rc}, expected 1:\n${out}")
 endif()
-foreach(pair enum-value-renamed:12 cli-path:16 attribute-removed:10)
+foreach(pair enum-value-renamed:${RENAMES} cli-path:${CLIS} attribute-removed:${REMOVALS})
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 kind)
   list(GET pair 1 expected)

@@ -1,5 +1,7 @@
 // `cmdpaths diff` as a release pipeline runs it: the whole program, both
-// readers included, over two libraries of the shipped catalogue size.
+// readers included, over two libraries of the shipped catalogue size (with
+// 38 and with 200 edits), and over libraries of 2 and 4 times its entries
+// against themselves.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -29,17 +31,23 @@ int run_diff(const char *old_library, const char *new_library)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void diff_library(benchmark::State &state, const char *new_library, int expected)
+void diff_library(benchmark::State &state, const char *old_library, const char *new_library, int expected)
 {
     for (auto _ : state)
-        if (run_diff(SAME_LIBRARY, new_library) != expected)
+        if (run_diff(old_library, new_library) != expected)
             state.SkipWithError("cmdpaths diff gave another exit status");
 }
 
-void BM_DiffUnchanged(benchmark::State &state) { diff_library(state, SAME_LIBRARY, 0); }
-void BM_DiffChanged(benchmark::State &state) { diff_library(state, CHANGED_LIBRARY, 1); }
+void BM_DiffUnchanged(benchmark::State &state) { diff_library(state, SAME_LIBRARY, SAME_LIBRARY, 0); }
+void BM_DiffUnchangedX2(benchmark::State &state) { diff_library(state, SAME_LIBRARY_X2, SAME_LIBRARY_X2, 0); }
+void BM_DiffUnchangedX4(benchmark::State &state) { diff_library(state, SAME_LIBRARY_X4, SAME_LIBRARY_X4, 0); }
+void BM_DiffChanged(benchmark::State &state) { diff_library(state, SAME_LIBRARY, CHANGED_LIBRARY, 1); }
+void BM_DiffChanged200(benchmark::State &state) { diff_library(state, SAME_LIBRARY, CHANGED_LIBRARY_200, 1); }
 
 BENCHMARK(BM_DiffUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DiffUnchangedX2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DiffUnchangedX4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DiffChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DiffChanged200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

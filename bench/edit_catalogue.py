@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Copies a catalogue written by shipped_shape.py with a few dozen edits, for
-the diff benchmark's changed library:
+the diff benchmark's changed libraries:
 
-    edit_catalogue.py IN_DIR OUT_DIR
+    edit_catalogue.py [--edits RENAMES,CLI_CHANGES,REMOVALS] IN_DIR OUT_DIR
 
-12 renamed enumeration values, 16 changed cli paths and 10 removed entries,
-spread evenly over the units; each edit breaks something for `cmdpaths diff`.
+12 renamed enumeration values, 16 changed cli paths and 10 removed entries
+unless --edits gives other counts, spread evenly over the units; each edit
+breaks something for `cmdpaths diff`.
 OUT_DIR receives a copy of every .yaml file of IN_DIR, edited; files whose
 content stays the same are left untouched, and other .yaml files there are
 removed. The output is a pure function of the input.
@@ -40,8 +41,13 @@ def commands(lines):
 
 
 def main(argv):
-    if len(argv) != 2:
+    counts = (RENAMES, CLI_CHANGES, REMOVALS)
+    if len(argv) == 4 and argv[0] == "--edits":
+        counts = tuple(int(n) for n in argv[1].split(","))
+        argv = argv[2:]
+    if len(argv) != 2 or len(counts) != 3:
         sys.exit(__doc__)
+    renames, cli_changes, removals = counts
     src, dst = argv
     names = sorted(n for n in os.listdir(src) if n.endswith(".yaml"))
     files = {}
@@ -69,10 +75,10 @@ def main(argv):
                 if k > 0 and len(cmd) >= 3 and "allow:" not in line and \
                         (k + 1 == len(cmd) or "allow:" not in lines[cmd[k + 1]]):
                     removable.append((n, i))
-    renamed = spread(enums, RENAMES, "renamed enumeration values")
-    changed = spread([p for p in clis if p not in renamed], CLI_CHANGES, "changed cli paths")
+    renamed = spread(enums, renames, "renamed enumeration values")
+    changed = spread([p for p in clis if p not in renamed], cli_changes, "changed cli paths")
     taken = set(renamed) | set(changed)
-    removed = spread([p for p in removable if p not in taken], REMOVALS, "removed entries")
+    removed = spread([p for p in removable if p not in taken], removals, "removed entries")
 
     for n, i in renamed:
         files[n][i] = files[n][i].replace(" 1: init,", " 1: initialising,")

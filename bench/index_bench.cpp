@@ -28,6 +28,9 @@ struct Subject {
     int32_t by_kind[4] = {};    // the entry nearest the middle with a path of each kind
     int32_t enum_comp = 0, enum_entry = 0; // an entry with a list, in the largest such table
     int32_t record_comp = 0, record_head = 0, record_size = 0; // the largest command
+    // The largest command of a unit numbered above 254, whose ids carry 0xFF:
+    // its values join a record that the lookups tell apart by its paths.
+    int32_t high_comp = -1, high_head = 0, high_size = 0;
     uint32_t missing = 0;       // an id of the largest table's component that no entry has
 };
 
@@ -74,6 +77,11 @@ Subject subject(const char *path) {
                 s.record_size = end - head;
                 s.record_comp = c;
                 s.record_head = head;
+            }
+            if (s.lib.descriptors[c].comp_num > 254 && end - head > s.high_size) {
+                s.high_size = end - head;
+                s.high_comp = c;
+                s.high_head = head;
             }
             head = end;
         }
@@ -141,16 +149,16 @@ void names(benchmark::State &state, const Subject *s) {
                                                                       benchmark::Counter::kInvert);
 }
 
-// Every entry's value of the largest command into a cleared list, then the
-// list released.
-void record_fill(benchmark::State &state, const Subject *s) {
-    host(*s, s->record_comp);
-    const cmd_path_entry *t = s->lib.descriptors[s->record_comp].entries;
+// Every entry's value of a command into a cleared list, then the list
+// released.
+void fill_command(benchmark::State &state, const Subject *s, int32_t comp, int32_t head, int32_t size) {
+    host(*s, comp);
+    const cmd_path_entry *t = s->lib.descriptors[comp].entries;
     std::vector<cmd_sr_cmd> list(CMD_SR_MAX_COMMANDS);
     int32_t out;
     for (auto _ : state) {
-        for (int32_t k = 0; k < s->record_size; ++k)
-            s->lib.sr_add_attr(list.data(), t[s->record_head + k].attr, uint32_t(k), nullptr, &out);
+        for (int32_t k = 0; k < size; ++k)
+            s->lib.sr_add_attr(list.data(), t[head + k].attr, uint32_t(k), nullptr, &out);
         for (cmd_sr_cmd &rec : list) {
             if (rec.head_attr == 0) break;
             for (int k = 0; k < CMD_SR_MAX_ATTRS; ++k) std::free(rec.attrs[k].path);
@@ -158,7 +166,21 @@ void record_fill(benchmark::State &state, const Subject *s) {
             rec = {};
         }
     }
-    state.counters["entries"] = s->record_size;
+    state.counters["entries"] = size;
+}
+
+// The largest command.
+void record_fill(benchmark::State &state, const Subject *s) {
+    fill_command(state, s, s->record_comp, s->record_head, s->record_size);
+}
+
+// The largest command of a unit above 254.
+void record_fill_above_254(benchmark::State &state, const Subject *s) {
+    if (s->high_comp < 0) {
+        state.SkipWithError("no populated unit above 254");
+        return;
+    }
+    fill_command(state, s, s->high_comp, s->high_head, s->high_size);
 }
 
 void add(const std::string &name, const Subject *index, const Subject *scan,
@@ -193,6 +215,7 @@ int main(int argc, char **argv) {
     add("EnumGet", index, scan, enum_get);
     add("NameLookupAll", index, scan, names);
     add("RecordFill", index, scan, record_fill);
+    add("RecordFillAbove254", index, scan, record_fill_above_254);
     for (std::size_t i = 0; i + 1 < subjects.size(); i += 2) {
         // At K times the table, the middle entry of copy K / 2: the entry of
         // the 1x hit, repeated at the same share of the table.

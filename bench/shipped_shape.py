@@ -27,9 +27,9 @@ RO_WITH_YES = 1643
 SHARED = 3
 POPULATED_ABOVE_254 = 8
 
-PREFIXES = ["acl", "aaa", "bfd", "bgp", "cdp", "dhcp", "dot1x", "eigrp", "fcoe", "hsrp", "igmp",
+PREFIXES = ["acl", "aaa", "bfd", "bgp", "ptp", "dhcp", "dot1x", "babel", "fcoe", "pcep", "igmp",
             "isis", "lacp", "lldp", "mpls", "nat", "ntp", "ospf", "pim", "qos", "rip", "snmp",
-            "stp", "tacacs", "udld", "vpc", "vrrp", "vtp"]
+            "stp", "radius", "l2tp", "mld", "vrrp", "mrp"]
 SUFFIXES = ["_mgr", "_agent", "_daemon", "_svc", "_relay", "_proxy", "_ctrl", "_sync", "_db",
             "_cfg", "_stats", "_util", "_engine", "_mon"]
 
@@ -144,6 +144,12 @@ def main():
                 "placeholder: zero", "components:"]
     registry += ["  - [%d, %s, %s]" % (n, names[n - 1], kinds[n]) for n in range(1, COMPONENTS + 1)]
     write_if_changed(os.path.join(args.out_dir, "registry.yaml"), registry)
+    written = {"registry.yaml"} | {names[u - 1] + ".yaml" for u in units}
+    # Definitions of units that an earlier version of this script wrote
+    # would name no component of the registry.
+    for f in os.listdir(args.out_dir):
+        if f.endswith(".yaml") and f not in written:
+            os.remove(os.path.join(args.out_dir, f))
 
     for u in units:
         name = names[u - 1]

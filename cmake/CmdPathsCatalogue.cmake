@@ -126,10 +126,9 @@ function(cmdpaths_catalogue target)
   target_include_directories(${target} PRIVATE ${headers})
   # The tables are the library's exported data: protected inside it.
   target_compile_definitions(${target} PRIVATE CMD_PATHS_BUILDING_LIBRARY)
-  # A large unit's path pool is one string literal beyond the 65536
-  # characters that the standard asks compilers to accept; GCC and clang
-  # accept any length, clang warns.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-overlength-strings>)
+  # A path pool is one string literal, often beyond the 65536 bytes that
+  # the language guarantees; GCC and clang take any length.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wno-overlength-strings>)
 endfunction()
 
 # A macro, so that enable_language() runs in the caller's directory scope.

@@ -93,13 +93,39 @@ public:
         std::ofstream(root_ / "cat" / name, std::ios::binary) << text;
     }
 
-    // Runs the generator in the scratch folder; a run that hangs is killed
-    // after 20 seconds.
+    // Why nobody, as whom the unprivileged runs go when the tests run as
+    // root, cannot reach the scratch folder (a folder on its way that
+    // others may not enter); empty when it can or the tests do not run as
+    // root. The generator itself is copied into the scratch folder for
+    // those runs, wherever the build tree lies.
+    std::string why_nobody_cannot_run() const
+    {
+        if (::geteuid() != 0)
+            return {};
+        for (fs::path p = fs::absolute(root_).parent_path();; p = p.parent_path()) {
+            struct stat st {};
+            if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+                return "the unprivileged user cannot enter " + p.string() +
+                       ", which holds the scratch folder; set TEST_TMPDIR to a folder that "
+                       "every user can reach";
+            if (p == p.root_path())
+                return {};
+        }
+    }
+
+    // Runs the generator in the scratch folder. A run that hangs is killed
+    // once the test's own time (ctest's TIMEOUT) has run out.
     Outcome run(std::vector<std::string> args, const RunOptions &options = {}) const
     {
         const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
-        if (options.unprivileged)
+        std::string program = CMDPATHS_GEN_PATH;
+        if (options.unprivileged) {
             fs::permissions(root_, fs::perms::all, fs::perm_options::add);
+            program = (root_ / ".cmdpaths-gen").string();
+            fs::copy_file(CMDPATHS_GEN_PATH, program, fs::copy_options::overwrite_existing);
+            fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+        }
         // The terminal's child side is opened here, before the fork, so
         // that reading never finds it closed before the child has run.
         int terminal = -1, child_side = -1;
@@ -124,12 +150,12 @@ public:
             if (options.unprivileged && ::geteuid() == 0 &&
                 (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(126);
-            ::alarm(20);
-            std::vector<char *> argv = {const_cast<char *>(CMDPATHS_GEN_PATH)};
+            ::alarm(CMDPATHS_TEST_TIMEOUT);
+            std::vector<char *> argv = {program.data()};
             for (auto &a : args)
                 argv.push_back(a.data());
             argv.push_back(nullptr);
-            ::execv(CMDPATHS_GEN_PATH, argv.data());
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         Outcome r;
@@ -154,6 +180,8 @@ public:
         r.err = message_lines(r.full);
         fs::remove(out);
         fs::remove(err);
+        if (options.unprivileged)
+            fs::remove(program);
         return r;
     }
 
@@ -1219,6 +1247,8 @@ TEST(Inputs, StrayFileNamesAreEscaped)
 TEST(Inputs, AFolderThatCannotBeListedIsAnError)
 {
     Scratch s;
+    if (const std::string why = s.why_nobody_cannot_run(); !why.empty())
+        GTEST_SKIP() << why;
     s.write("registry.yaml", one_unit);
     s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
     fs::permissions(s.root() / "cat", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
@@ -1351,6 +1381,8 @@ TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
 TEST(Output, AFailedWriteNamesTheSystemsReason)
 {
     Scratch s;
+    if (const std::string why = s.why_nobody_cannot_run(); !why.empty())
+        GTEST_SKIP() << why;
     write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
     fs::create_directory(s.root() / "out");
     fs::permissions(s.root() / "out", fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |

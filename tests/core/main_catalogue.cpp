@@ -162,6 +162,6 @@ constexpr const char *component_idx_2_name[] = {
 constexpr comp_info_def comp_info_table_def[] = {
     FIXTURE_REPEAT_100(descriptor, 0), FIXTURE_REPEAT_100(descriptor, 100),
     FIXTURE_REPEAT_100(descriptor, 200), descriptor(300)};
-static_assert(sizeof component_idx_2_name / sizeof *component_idx_2_name == last_component_idx);
+static_assert(sizeof component_idx_2_name / sizeof *component_idx_2_name == component_count + 1);
 static_assert(sizeof comp_info_table_def / sizeof *comp_info_table_def == component_count + 1);
 }

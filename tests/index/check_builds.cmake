@@ -1,13 +1,8 @@
 # Checks that INDEXED defines the lookup index's three objects, that
 # SCANNING defines none of them, and that the index adds no dynamic
-# relocation of its own: it is plain data, work for the loader neither.
-# Where the lookups reach the index's weak symbols through the global offset
-# table (GOT_ENTRIES: 3 on 64-bit and 32-bit ARM and s390x; 0 on x86, whose
-# linker turns those loads into direct ones, and on 64-bit PowerPC, whose
-# TOC entries it fills at link time), each of them adds one relative
-# relocation.
+# relocation: it is plain data, work for the loader neither.
 #   cmake -DNM=<nm> -DREADELF=<readelf> -DINDEXED=<lib> -DSCANNING=<lib>
-#         -DGOT_ENTRIES=<n> [-DSANITIZED=ON] -P check_builds.cmake
+#         [-DSANITIZED=ON] -P check_builds.cmake
 # The address sanitizer describes every global to its run time through
 # relocated records, so a sanitized build counts no relocations.
 cmake_minimum_required(VERSION 3.25)
@@ -29,22 +24,37 @@ endforeach()
 if(SANITIZED)
   return()
 endif()
+# clang reaches each weak object through a GOT slot, which holds the
+# object's address once it is defined: that relocation is the reference's,
+# not the index's, and is not counted.
+execute_process(COMMAND ${NM} --defined-only ${INDEXED} OUTPUT_VARIABLE listing)
+set(object_addresses)
+foreach(object ${objects})
+  string(REGEX MATCH "([0-9a-f]+) [rR] ${object}\n" found "${listing}")
+  string(REGEX REPLACE "^0+" "" address "${CMAKE_MATCH_1}")
+  list(APPEND object_addresses ${address})
+endforeach()
 foreach(lib INDEXED SCANNING)
   execute_process(COMMAND ${READELF} -rW ${${lib}} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${READELF} failed on ${${lib}}")
   endif()
-  string(REGEX MATCHALL "\n[0-9a-f]+ +[0-9a-f]+ R_[A-Z0-9_]*RELATIVE" relative "${listing}")
-  string(REGEX MATCHALL "\n[0-9a-f]+ +[0-9a-f]+ R_" relocations "${listing}")
-  list(LENGTH relative ${lib}_relative)
-  list(LENGTH relocations ${lib}_relocations)
+  string(REGEX MATCHALL "\n[0-9a-f]+ +[0-9a-f]+ R_[^\n]*" relocations "${listing}")
+  set(counted 0)
+  foreach(r ${relocations})
+    if("${lib}" STREQUAL "INDEXED" AND r MATCHES "_RELATIVE +([0-9a-f]+)$")
+      list(FIND object_addresses "${CMAKE_MATCH_1}" slot)
+      if(slot GREATER -1)
+        continue()
+      endif()
+    endif()
+    math(EXPR counted "${counted} + 1")
+  endforeach()
+  set(${lib}_relocations ${counted})
 endforeach()
+if(NOT INDEXED_relocations EQUAL SCANNING_relocations)
+  message(FATAL_ERROR "the index adds relocations: ${INDEXED_relocations} against ${SCANNING_relocations}")
+endif()
 if(INDEXED_relocations EQUAL 0)
   message(FATAL_ERROR "no relocations read from ${INDEXED}")
-endif()
-math(EXPR added "${INDEXED_relocations} - ${SCANNING_relocations}")
-math(EXPR added_relative "${INDEXED_relative} - ${SCANNING_relative}")
-if(NOT added EQUAL GOT_ENTRIES OR NOT added_relative EQUAL GOT_ENTRIES)
-  message(FATAL_ERROR "the index adds ${added} relocations (${added_relative} of them relative) "
-                      "to the ${SCANNING_relocations} of the scanning build; expected ${GOT_ENTRIES} relative")
 endif()

@@ -6,12 +6,17 @@
 // attribute id but with one field more, a field id that stands in two
 // commands (one of them with command id 0), and a clock command that ends
 // the table. relay and stream: ids with component byte 0xFF, whose head
-// entries carry the same id, as two units numbered above 254 may. headless: a table whose
+// entries carry the same id, as two units numbered above 254 may; beacon and
+// probe: the same, in commands without keys that differ in their paths
+// alone, and beacon's second command repeats its head id. longway: a 0xFF
+// command whose paths do not fit the shared path buffer, in each of the
+// assembly's marked forms. headless: a table whose
 // first entry is not a head entry. wide: commands of 256, 257 and 256
 // entries. many: 501 commands of one entry each.
 #include "cmd_paths.h"
 #include "fixture_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -80,6 +85,46 @@ constexpr cmd_path_entry stream_entries[] = {
     {3, 0x30ff0003, 2, 35, 3, 0, 0, CMD_ENTRY_KEY, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {}};
 constexpr char stream_path_pool[] = "^/@/show/stream\0/__readonly__/rate\0/__readonly__/peer";
+
+constexpr cmd_path_entry beacon_entries[] = {
+    {1, 0x11ff0001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {2, 0x15ff0002, 2, 16, 3, 0, 0, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 0x11ff0001, 4, 34, 0, 0, 0, CMD_ENTRY_HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {4, 0x15ff0004, 4, 56, 4, 2, 0, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {}};
+constexpr char beacon_path_pool[] =
+    "^/@/show/beacon\0/__readonly__/age\0/@/show/beacon/detail\0/__readonly__/age";
+
+constexpr cmd_path_entry probe_entries[] = {
+    {1, 0x11ff0001, 2, 1, 0, 0, 0, CMD_ENTRY_HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {2, 0x15ff0002, 2, 15, 3, 0, 0, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {}};
+constexpr char probe_path_pool[] = "^/@/show/probe\0/__readonly__/age";
+
+// longway: a head whose tail alone is too long ("!"); a field whose prefix
+// does not fit ('@' before its tail); a field whose tail leaves 9 bytes, and
+// one whose tail leaves none ('@' over its first byte). The pool is filled
+// when the program starts.
+constexpr uint32_t longway_head = 1, longway_field = longway_head + 8 + 40000 + 1,
+                   longway_short_room = longway_field + 16, longway_no_room = longway_short_room + 39991,
+                   longway_pool_size = longway_no_room + 40000;
+char longway_path_pool[longway_pool_size];
+const bool longway_filled = [] {
+    char *p = longway_path_pool;
+    *p++ = '^';
+    p = std::copy_n("/@/show/", 8, p);
+    p = std::fill_n(p, 40000, 'x') + 1;
+    p = std::copy_n("/__readonly__/a", 15, p) + 1;
+    p = std::fill_n(p, 39990, 'y') + 1;
+    std::fill_n(p, 39999, 'z');
+    return true;
+}();
+constexpr cmd_path_entry longway_entries[] = {
+    {1, 0x11ff0001, 2, longway_head, 0, 0, 0, CMD_ENTRY_HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {2, 0x15ff0002, 2, longway_field, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 0x15ff0003, 2, longway_short_room, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {4, 0x15ff0004, 2, longway_no_room, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {}};
 
 constexpr cmd_path_entry headless_entries[] = {
     {1, 0x11030001, 2, 1, 0, 0, 0, CMD_ENTRY_MARK, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -159,10 +204,14 @@ FIXTURE_INFO_TABLE(headless);
 FIXTURE_INFO_TABLE(wide);
 FIXTURE_INFO_TABLE(many);
 FIXTURE_INFO_TABLE(stream);
+FIXTURE_INFO_TABLE(beacon);
+FIXTURE_INFO_TABLE(probe);
+FIXTURE_INFO_TABLE(longway);
 
-constexpr int32_t last_component_idx = 8;
-constexpr const char *component_idx_2_name[] = {"zero", "ifstats", "relay",  "headless",
-                                                "wide", "many",    "absent", "stream"};
+constexpr int32_t last_component_idx = 11;
+constexpr const char *component_idx_2_name[] = {"zero",   "ifstats", "relay",  "headless",
+                                                "wide",   "many",    "absent", "stream",
+                                                "beacon", "probe",   "longway"};
 constexpr comp_info_def comp_info_table_def[] = {
     fixture::unit(1, ifstats_entries, ifstats_command_info_table, ifstats_path_pool,
                   {.foreign_index = ifstats_foreign_index}),
@@ -172,5 +221,8 @@ constexpr comp_info_def comp_info_table_def[] = {
     fixture::unit(5, many.entries.data(), many_command_info_table, many.pool.data()),
     fixture::absent_unit(6),
     fixture::unit(7, stream_entries, stream_command_info_table, stream_path_pool),
+    fixture::unit(8, beacon_entries, beacon_command_info_table, beacon_path_pool),
+    fixture::unit(9, probe_entries, probe_command_info_table, probe_path_pool),
+    fixture::unit(10, longway_entries, longway_command_info_table, longway_path_pool),
     {}};
 }

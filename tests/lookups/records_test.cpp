@@ -232,8 +232,8 @@ TEST_F(Records, RefusedValuesLeaveTheListUnchanged) {
     const Case cases[] = {
         {"no entry", 0, 0x1101007f, "", none},
         {"absent table", 0, 0x11060001, "", none},
-        {"component beyond the last", 0, 0x11080001, "",
-         {{5, "cmd_path_get: invalid component index 8\n"}}},
+        {"component beyond the last", 0, 0x110b0001, "",
+         {{5, "cmd_path_get: invalid component index 11\n"}}},
         {"component byte 0", 0, 0x11000001, "", {{5, "cmd_path_get: invalid component index 0\n"}}},
         {"no current component", -1, 0x11ff0001, "", none},
         {"no head entry", 0, 0x11030001, "", none},
@@ -339,6 +339,89 @@ TEST_F(Records, EqualHeadIdsOfTwoUnitsKeepTheirRecordsApart) {
     expect_value(list[1], 1, 0x15ff0002, 9);
     expect_slots(list[0], {"/@/show/relay", "/@/show/relay/__readonly__/peer"}, {0, 0});
     EXPECT_TRUE(is_free(list[2]));
+}
+
+// beacon (8) and probe (9): commands of the same head id, slot count and
+// marks, without keys, that only their paths tell apart. beacon's second
+// command shares the record of its first, as commands of one table do.
+TEST_F(Records, EqualHeadIdsWithoutKeysAreToldApartByTheirPaths) {
+    struct Case {
+        int32_t comp_index;
+        uint32_t attr;
+        Added added;
+        size_t record, slot;
+    };
+    const Case cases[] = {
+        {8, 0x15ff0002, added(0), 0, 1},  {9, 0x15ff0002, added(-1), 1, 1},
+        {8, 0x15ff0004, added(0), 0, 1},  {9, 0x11ff0001, added(0), 1, 0},
+        {8, 0x11ff0001, added(0), 0, 0},
+    };
+    uint32_t value = 1;
+    for (const Case &c : cases) {
+        cmd_comp_index = c.comp_index;
+        EXPECT_EQ(add(c.attr, value), c.added) << std::hex << c.attr << " in " << c.comp_index;
+        expect_value(list[c.record], c.slot, c.attr, value);
+        ++value;
+    }
+    expect_slots(list[0], {"/@/show/beacon", "/@/show/beacon/__readonly__/age"}, {0, 1});
+    expect_slots(list[1], {"/@/show/probe", "/@/show/probe/__readonly__/age"}, {0, 1});
+    EXPECT_TRUE(is_free(list[2]));
+}
+
+// longway (10): paths too long for the shared buffer are kept in the
+// assembly's marked forms, and later values of the command still find its
+// record by them.
+TEST_F(Records, PathsTooLongForTheBufferStillFindTheirRecord) {
+    cmd_comp_index = 10;
+    EXPECT_EQ(add(0x15ff0002, 1), added(0));
+    expect_slots(list[0],
+                 {"!", "@/__readonly__/a", "@" + std::string(39990, 'y'), "@" + std::string(39998, 'z')},
+                 {0, 0, 0, 0});
+    uint32_t value = 2;
+    for (uint32_t attr : {0x15ff0003u, 0x15ff0004u, 0x11ff0001u, 0x15ff0002u}) {
+        EXPECT_EQ(add(attr, value), added(0)) << std::hex << attr;
+        expect_value(list[0], (attr & 0xF) - 1, attr, value++);
+    }
+    EXPECT_TRUE(is_free(list[1]));
+}
+
+// The library reads no more of a record than the header declares: a copy of
+// a list, with the 256 slots of each record and their paths copied, takes
+// values into its records as the list itself does.
+TEST_F(Records, ACopiedListTakesValuesAsTheListDoes) {
+    cmd_comp_index = 8;
+    ASSERT_EQ(add(0x15ff0002, 1).result, 0);
+    cmd_comp_index = 9;
+    ASSERT_EQ(add(0x15ff0002, 2).result, 0);
+    ASSERT_EQ(add(counters_module, 3).result, 0);
+    cmd_comp_index = 2;
+    ASSERT_EQ(add(0x11ff0002, 4).result, 0);
+
+    std::vector<cmd_sr_cmd> copy(CMD_SR_MAX_COMMANDS);
+    for (size_t i = 0; i < 4; ++i) {
+        copy[i] = list[i];
+        copy[i].attrs = static_cast<cmd_sr_attr *>(std::malloc(CMD_SR_MAX_ATTRS * sizeof(cmd_sr_attr)));
+        ASSERT_NE(copy[i].attrs, nullptr);
+        std::memcpy(copy[i].attrs, list[i].attrs, CMD_SR_MAX_ATTRS * sizeof(cmd_sr_attr));
+        for (size_t k = 0; k < CMD_SR_MAX_ATTRS; ++k)
+            if (list[i].attrs[k].path) copy[i].attrs[k].path = strdup(list[i].attrs[k].path);
+    }
+    struct Case {
+        int32_t comp_index;
+        uint32_t attr;
+        size_t record, slot;
+    };
+    const Case cases[] = {{9, 0x11ff0001, 1, 0}, {8, 0x11ff0001, 0, 0}, {0, counters_rx, 2, 3},
+                          {2, 0x11ff0001, 3, 0}, {9, 0x15ff0002, 1, 1}};
+    for (const Case &c : cases) {
+        cmd_comp_index = c.comp_index;
+        int32_t out = 12345;
+        EXPECT_EQ(cmd_sr_add_attr(copy.data(), c.attr, 40 + uint32_t(c.slot), nullptr, &out), 0);
+        EXPECT_EQ(out, 0) << std::hex << c.attr << " in " << c.comp_index;
+        expect_value(copy[c.record], c.slot, c.attr, 40 + uint32_t(c.slot));
+    }
+    EXPECT_TRUE(is_free(copy[4]));
+    cmdpaths_test::release_command_list(copy);
 }
 
 TEST_F(Records, ListHoldsFiveHundredCommands) {

@@ -198,6 +198,12 @@ TEST(Components, Json)
 }
 
 
+// The column header over the dump of a component with entries.
+std::string show_header(const std::string &mode)
+{
+    return mode == "cli" ? " ent  num attr        cid path\n" : " ent  num attr        cid k path\n";
+}
+
 TEST(Show, PrintsTheLibraryDumpInEachMode)
 {
     const std::string port_yes = "/show/delta/counters/__XML__OPT_Cmd_show_delta_counters___readonly__/"
@@ -206,26 +212,31 @@ TEST(Show, PrintsTheLibraryDumpInEachMode)
                                   "__readonly__/TABLE_counter/ROW_counter/state";
     const std::string enable_yes = "/configure/interface/ethernet/__XML__MODE_if-ethernet/delta/enable";
     const std::string enable_no = "/configure/interface/ethernet/__XML__MODE_if-ethernet/no/delta/enable";
-    const std::string cli = "  -1    1 0x01048001    2 /@/show/delta/counters/verbose\n"
+    const std::string cli = show_header("cli") +
+                            "  -1    1 0x01048001    2 /@/show/delta/counters/verbose\n"
                             "   2    2 0x11040002    2 /@/show/delta/counters/__readonly__/TABLE_counter/port\n"
                             "   3    3 0x02040003    2 /@/show/delta/counters/__readonly__/TABLE_counter/state\n"
                             "   4    4 0x01040004    4 /configure/interface@/delta/enable\n"
                             "   5    5 0x30040005    6 /@/test/delta/echo/say\"hi\"\\x\t\303\251\377\n";
-    const std::string yes = "   2    2 0x11040002    2 0 " + port_yes + "\n" +
-                            "   3    3 0x02040003    2 0 " + state_yes + "\n" +
-                            "   4    4 0x01040004    4 0 " + enable_yes + "\n";
-    const std::string no = "   4    4 0x01040004    4 1 " + enable_no + "\n";
+    const std::string yes_lines = "   2    2 0x11040002    2 0 " + port_yes + "\n" +
+                                  "   3    3 0x02040003    2 0 " + state_yes + "\n" +
+                                  "   4    4 0x01040004    4 0 " + enable_yes + "\n";
+    const std::string no_lines = "   4    4 0x01040004    4 1 " + enable_no + "\n";
+    const std::string yes = show_header("yes") + yes_lines;
+    const std::string no = show_header("no") + no_lines;
     expect_cases({
         {{"show", "delta"}, 0, cli, ""},
         {{"show", "4", "--mode", "cli"}, 0, cli, ""},
         {{"show", "0x4", "--mode=yes"}, 0, yes, ""},
         {{"show", "delta", "--mode", "no"}, 0, no, ""},
         // Entry 4, the last, is the only one with a no path.
-        {{"show", "delta", "--mode", "xml"}, 0, yes + no, ""},
+        {{"show", "delta", "--mode", "xml"}, 0, show_header("xml") + yes_lines + no_lines, ""},
         {{"show", "delta", "--mode", "ro"}, 0,
+         show_header("ro") +
          "   2    2 0x11040002    2 0 /__readonly__/TABLE_counter/ROW_counter/port\n"
          "   3    3 0x02040003    2 0 /__readonly__/TABLE_counter/ROW_counter/state\n", ""},
         {{"show", "omega"}, 0,
+         show_header("cli") +
          "   1    1 0x11ff0001    2 /@/show/omega/summary\n"
          "   2    2 0x11ff0002    2 /@/show/omega/__readonly__/total\n", ""},
         // "no table" comes without a newline from the library; the tool ends
@@ -281,7 +292,8 @@ TEST(Show, JsonHoldsTheLinesOfTheDump)
             ASSERT_EQ(json.status, 0);
             // dump_of_json parses the JSON, which reads the stray byte 0xFF of
             // delta's test command as U+00FF.
-            std::string expected = text.out;
+            ASSERT_TRUE(text.out.starts_with(show_header(mode))) << unit.name << " --mode " << mode;
+            std::string expected = text.out.substr(show_header(mode).size());
             if (auto stray = expected.find('\377'); stray != std::string::npos)
                 expected.replace(stray, 1, "\303\277");
             EXPECT_EQ(dump_of_json(json.out, mode), expected) << unit.name << " --mode " << mode;
@@ -387,6 +399,22 @@ TEST(Enum, NamesAndTestsValues)
         {{"enum", "2", "0x02010003", "--check", "1"}, 1, "",
          "cmdpaths enum: cid 2 attr 0x02010003: component does not support xml\n"},
     });
+}
+
+TEST(Enum, Json)
+{
+    const std::string lookup = R"({"component":4,"name":"delta","cid":2,"attr":"0x02040003",)";
+    expect_cases({
+        {{"enum", "2", "0x02040003", "0", "--json"}, 0, lookup + R"("value":0,"enum":"down"})" "\n", ""},
+        {{"enum", "2", "0x02040003", "--check", "2", "--json"}, 0,
+         lookup + R"("value":2,"in_list":true})" "\n", ""},
+        {{"enum", "2", "0x02040003", "--check=-3", "--json"}, 1,
+         lookup + R"("value":-3,"in_list":false})" "\n", ""},
+        // A failed lookup writes no JSON at all.
+        {{"enum", "2", "0x02040003", "-1", "--json"}, 1, "",
+         "cmdpaths enum: cid 2 attr 0x02040003: unknown enum:<-1>\n"},
+    });
+    EXPECT_TRUE(valid_json(tool({"enum", "2", "0x02040003", "0", "--json"}).out));
 }
 
 TEST(Find, ListsEveryPathOfAnyKindHoldingTheText)
@@ -571,8 +599,17 @@ TEST(Help, EverySubcommandHasIt)
     Outcome overview = tool({"--help"});
     EXPECT_EQ(overview.status, 0);
     EXPECT_TRUE(overview.out.starts_with("usage: cmdpaths SUBCOMMAND [ARGUMENTS]\n"));
-    for (std::string sub : {"components", "show", "path", "enum", "find", "stats", "check"}) {
+    EXPECT_NE(overview.out.find("\n  help "), std::string::npos);
+    for (std::string flag : {"--help", "-h"})
+        EXPECT_EQ(tool({"help", flag}).out, overview.out) << flag;
+    for (std::string sub : {"components", "show", "path", "enum", "find", "stats", "check", "diff"}) {
         EXPECT_NE(overview.out.find("\n  " + sub + " "), std::string::npos) << sub;
+        // Every subcommand that answers can answer in JSON.
+        Outcome own = tool({sub, "--help"});
+        EXPECT_NE(own.out.find("\n  --json "), std::string::npos) << sub;
+        Outcome asked = tool({"help", sub});
+        EXPECT_EQ(asked.status, 0) << sub;
+        EXPECT_EQ(asked.out, own.out) << sub;
         for (std::string flag : {"--help", "-h"}) {
             // Help wins over arguments and options that would be refused,
             // before it or after it.
@@ -589,6 +626,8 @@ TEST(Help, EverySubcommandHasIt)
     expect_cases({
         {{"find", "--", "-h"}, 1, "", ""},
         {{"check", "--", "--help"}, 2, "", "cmdpaths check: unexpected argument '--help'\n"},
+        {{"help", "nosuch"}, 2, "", "cmdpaths help: unknown subcommand 'nosuch'; try 'cmdpaths --help'\n"},
+        {{"help", "show", "x"}, 2, "", "cmdpaths help: unexpected argument 'x'\n"},
     });
 }
 
@@ -723,6 +762,7 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         {{"path", "2", "0x11ff0001", "--comp", "om"}, {"omega"}},
         {{"enum", "2", "0x02ff0003", "--comp", "=", "g"}, {"gamma"}},
         {{"path", "2", "1", "--kind", "ro", "-"}, {"--comp", "--json", "--help"}},
+        {{"enum", "2", "1", "0", "-"}, {"--check", "--comp", "--json", "--help"}},
         {{"show", "--mode", "=", "ro", "--json", "de"}, {"delta"}},
         {{"components", "--json", ""}, {"--help"}},
         {{"check", "-"}, {"--json", "--help"}},
@@ -862,8 +902,9 @@ TEST(ShippedCatalogue, UnitAbove254AnswersThroughComp)
         }
     }
     ASSERT_NE(unit, "") << "no populated unit above 254";
-    // The first line of its dump: entry, number, attribute id, cid, path.
-    std::vector<std::string> first = fields(lines(shipped({"show", unit}).out)[0]);
+    // The first line of its dump, under the header: entry, number,
+    // attribute id, cid, path.
+    std::vector<std::string> first = fields(lines(shipped({"show", unit}).out)[1]);
     ASSERT_EQ(first.size(), 5u);
     EXPECT_EQ(first[2].substr(4, 2), "ff");
     r = shipped({"path", first[3], first[2], "--comp", unit});

@@ -740,7 +740,43 @@ private:
             bool no_entries = !commands_of.contains(cid);
             if (no_entries)
                 reference_only.insert(cid);
+            // The block belongs to one command of its cid: all its at_entry
+            // lie from that command's head entry to the next command's, and
+            // the first record of each attribute that names a foreign entry
+            // of its cid lies inside it. At a command's end the entry number
+            // is the next command's head: a record there that names the next
+            // command's foreign head entry belongs to the next command, and
+            // one that repeats an attribute of its block is a second mention.
             int32_t lo = std::numeric_limits<int32_t>::max(), hi = 0;
+            int32_t first_named = 0; // at_entry, 0 for none
+            for (uint32_t q = s; !is_zero_record(index[q]); ++q) {
+                const cmd_foreign_ref &r = index[q];
+                if (r.attr == 0 || r.at_entry < 1 || r.at_entry > count + 1)
+                    continue;
+                lo = std::min(lo, r.at_entry);
+                hi = std::max(hi, r.at_entry);
+                const int32_t a = r.at_entry;
+                bool repeat = false;
+                for (uint32_t o = s; o < q && !repeat; ++o)
+                    repeat = index[o].attr == r.attr;
+                if (r.attr > 0 && !repeat && a <= count && e[a - 1].entry_num == -a &&
+                    e[a - 1].attr == static_cast<uint32_t>(r.attr) && e[a - 1].cid == r.cid)
+                    first_named = first_named ? std::min(first_named, a) : a;
+            }
+            Command *home = nullptr;
+            bool taken = false;
+            if (hi != 0 && !no_entries)
+                for (Command *c : commands_of[cid]) {
+                    if (lo >= c->head && hi <= c->next && first_named < c->next) {
+                        if (!c->taken) {
+                            home = c;
+                            break;
+                        }
+                        taken = true;
+                    }
+                }
+            if (home)
+                home->taken = true;
             for (; !is_zero_record(index[p]); ++p) {
                 const cmd_foreign_ref &r = index[p];
                 Msg at = Msg() << "index record " << p;
@@ -763,8 +799,6 @@ private:
                     invariant(n, 0, Msg() << at.text << " has at_entry " << r.at_entry
                                           << ", below the " << last_at << " of the record before");
                 last_at = r.at_entry;
-                lo = std::min(lo, r.at_entry);
-                hi = std::max(hi, r.at_entry);
                 if (below[r.at_entry].first > r.cid)
                     invariant(n, 0, Msg() << at.text << " (cid " << r.cid << ", at_entry "
                                           << r.at_entry << ") follows entry "
@@ -791,7 +825,7 @@ private:
                 }
                 int32_t a = r.at_entry;
                 bool names = a <= count && e[a - 1].entry_num == -a && e[a - 1].attr == attr &&
-                             e[a - 1].cid == r.cid;
+                             e[a - 1].cid == r.cid && (!home || a < home->next);
                 if (names) {
                     if (named_by[a])
                         invariant(n, a, Msg() << "foreign entry has a second attribute record ("
@@ -824,25 +858,10 @@ private:
                                           << hi << ", expected one value");
                 continue;
             }
-            // The block belongs to one command of its cid: all its at_entry
-            // lie from that command's head entry to the next command's.
-            Command *home = nullptr;
-            bool taken = false;
-            for (Command *c : commands_of[cid]) {
-                if (lo >= c->head && hi <= c->next) {
-                    if (!c->taken) {
-                        home = c;
-                        break;
-                    }
-                    taken = true;
-                }
-            }
-            if (home)
-                home->taken = true;
-            else if (taken)
+            if (!home && taken)
                 invariant(n, 0, Msg() << "block at index record " << s << " (cid " << cid
                                       << ") is a second block of an earlier block's command");
-            else
+            else if (!home)
                 invariant(n, 0, Msg() << "block at index record " << s << " (cid " << cid
                                       << "): at_entry " << lo << " to " << hi
                                       << " lie outside every command of cid " << cid);

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,8 @@ namespace {
 // cmd_find_attr looks at no more than the first 10000 entries of a table.
 constexpr std::size_t search_limit = 10000;
 constexpr uint32_t match_key_mask = 0x00FFFFFFu;
+// The component at index 2: every entry that the search returns there counts as exact.
+constexpr int32_t shared_number = 3;
 
 struct KindInfo {
     ChangeKind kind;
@@ -27,8 +30,11 @@ constexpr KindInfo kind_names[] = {
     {ChangeKind::component_removed, "component-removed"},
     {ChangeKind::component_renumbered, "component-renumbered"},
     {ChangeKind::component_renamed, "component-renamed"},
+    {ChangeKind::placeholder_renamed, "placeholder-renamed"},
     {ChangeKind::attribute_removed, "attribute-removed"},
     {ChangeKind::attribute_moved, "attribute-moved"},
+    {ChangeKind::lookup_moved, "lookup-moved"},
+    {ChangeKind::exact_flag, "exact-flag"},
     {ChangeKind::cli_path, "cli-path"},
     {ChangeKind::yes_path, "yes-path"},
     {ChangeKind::no_path, "no-path"},
@@ -36,9 +42,11 @@ constexpr KindInfo kind_names[] = {
     {ChangeKind::key_flag, "key-flag"},
     {ChangeKind::mark_flag, "mark-flag"},
     {ChangeKind::mode_flag, "mode-flag"},
+    {ChangeKind::head_flag, "head-flag"},
     {ChangeKind::type_code, "type-code"},
     {ChangeKind::enum_value_removed, "enum-value-removed"},
     {ChangeKind::enum_value_renamed, "enum-value-renamed"},
+    {ChangeKind::record_changed, "record-changed"},
     {ChangeKind::index_block, "index-block"},
     {ChangeKind::info_blocks, "info-blocks"},
     {ChangeKind::info_table_removed, "info-table-removed"},
@@ -47,6 +55,7 @@ constexpr KindInfo kind_names[] = {
     {ChangeKind::attribute_added, "attribute-added"},
     {ChangeKind::enum_value_added, "enum-value-added"},
     {ChangeKind::info_blocks_added, "info-blocks-added"},
+    {ChangeKind::record_slots_added, "record-slots-added"},
     {ChangeKind::info_table_added, "info-table-added"},
 };
 
@@ -66,40 +75,237 @@ uint32_t component_byte(int32_t number)
     return number >= 1 && number <= 254 ? static_cast<uint32_t>(number) : 0xFFu;
 }
 
-// The entries of one unit, searched as cmd_find_attr searches them.
+// An attribute id without its component byte, to compare the ids of a
+// renumbered unit.
+uint32_t without_component(uint32_t attr) { return attr & 0xFF00FFFFu; }
+
+// What a search returns: the entry (null for none) and cmd_exact_path_found.
+struct Answer {
+    const ImageEntry *entry = nullptr;
+    bool exact = false;
+    bool operator==(const Answer &) const = default;
+};
+
+// What cmd_sr_add_attr collects for a command into a new record.
+struct Slot {
+    std::string path;
+    bool mark = false;
+    bool operator==(const Slot &) const = default;
+};
+struct CommandRecord {
+    int32_t cid = 0;
+    uint32_t head_attr = 0;
+    int32_t keys = 0;                 // the out word of a record made at position 0
+    std::optional<std::size_t> last_key; // the slot of key_ref's entry
+    int32_t mode = 0;
+    std::vector<Slot> slots;
+    bool refused = false; // more entries than slots: "too many attr"
+};
+// The record that the first value of an attribute opens: its command (by
+// the position of the head entry) and the attribute's slot.
+struct Record {
+    std::size_t head = 0;
+    uint32_t head_attr = 0;
+    std::size_t slot = 0;
+};
+
+// The entries of one unit, searched as cmd_find_attr searches them and
+// collected as cmd_sr_add_attr collects them.
 class Unit {
 public:
     explicit Unit(const ImageComponent &c) : c_(c)
     {
         std::size_t n = std::min(c.entries.size(), search_limit);
         for (std::size_t k = 0; k < n; ++k) {
-            positions_[c.entries[k].attr & match_key_mask].push_back(k);
-            cids_.insert(c.entries[k].cid);
+            const ImageEntry &e = c.entries[k];
+            uint32_t key = e.attr & match_key_mask;
+            auto [it, fresh] = positions_.try_emplace(key);
+            if (fresh)
+                keys_.push_back(key);
+            it->second.push_back(k);
+            if (exact_.try_emplace(pair_key(key, e.cid), k).second)
+                cids_of_key_[key].push_back(e.cid);
         }
+        for (const ImageEntry &e : c.entries)
+            first_of_cid_.try_emplace(e.cid, &e);
     }
 
-    const std::vector<ImageEntry> &entries() const { return c_.entries; }
-    std::size_t searched() const { return std::min(c_.entries.size(), search_limit); }
-    bool has_cid(int32_t cid) const { return cids_.contains(cid); }
+    const ImageComponent &component() const { return c_; }
+    // The match keys in the order of their first entries.
+    const std::vector<uint32_t> &keys() const { return keys_; }
+    bool holds(uint32_t key) const { return positions_.contains(key); }
+    // The command ids of the entries that hold `key`, in entry order.
+    std::span<const int32_t> cids_of(uint32_t key) const
+    {
+        auto it = cids_of_key_.find(key);
+        return it == cids_of_key_.end() ? std::span<const int32_t>() : it->second;
+    }
+    bool has_cid(int32_t cid) const { return first_of_cid_.contains(cid); }
+    const ImageEntry *first_of_cid(int32_t cid) const { return first_of_cid_.at(cid); }
 
-    // The entry of match key `key` and command `cid`, else the first entry
-    // of the key; null when no entry holds the key.
-    const ImageEntry *find(int32_t cid, uint32_t key) const
+    // The entry of `key` and command `cid`, else the first entry of `key`.
+    Answer find(int32_t cid, uint32_t key) const
+    {
+        if (auto it = exact_.find(pair_key(key, cid)); it != exact_.end())
+            return {&c_.entries[it->second], true};
+        return fallback(key);
+    }
+    // The answer to every command id that no entry of `key` carries.
+    Answer fallback(uint32_t key) const
     {
         auto it = positions_.find(key);
         if (it == positions_.end())
-            return nullptr;
-        for (std::size_t k : it->second)
-            if (c_.entries[k].cid == cid)
-                return &c_.entries[k];
-        return &c_.entries[it->second.front()];
+            return {};
+        return {&c_.entries[it->second.front()], c_.number == shared_number};
+    }
+
+    // The record that a first value of `key` opens in an empty list; none
+    // when cmd_sr_add_attr refuses it.
+    std::optional<Record> record(uint32_t key) const
+    {
+        auto it = positions_.find(key);
+        if (it == positions_.end())
+            return std::nullopt;
+        std::size_t own = it->second.front();
+        if (auto at = exact_.find(pair_key(key, 0)); at != exact_.end())
+            own = at->second;
+        std::size_t head = own + 1;
+        while (head > 0 && !(c_.entries[head - 1].flags & CMD_ENTRY_HEAD))
+            --head;
+        if (head == 0)
+            return std::nullopt;
+        --head;
+        if (own - head >= CMD_SR_MAX_ATTRS || command(head).refused)
+            return std::nullopt;
+        return Record{head, c_.entries[head].attr, own - head};
+    }
+
+    const CommandRecord &command(std::size_t head) const
+    {
+        auto [it, fresh] = commands_.try_emplace(head);
+        if (fresh)
+            it->second = collect(head);
+        return it->second;
     }
 
 private:
     const ImageComponent &c_;
     std::unordered_map<uint32_t, std::vector<std::size_t>> positions_;
-    std::unordered_set<int32_t> cids_;
+    std::unordered_map<uint32_t, std::vector<int32_t>> cids_of_key_;
+    std::unordered_map<uint64_t, std::size_t> exact_; // (key, cid) -> its first entry
+
+    static uint64_t pair_key(uint32_t key, int32_t cid)
+    {
+        return uint64_t(key) << 32 | static_cast<uint32_t>(cid);
+    }
+    std::vector<uint32_t> keys_;
+    std::unordered_map<int32_t, const ImageEntry *> first_of_cid_;
+    mutable std::unordered_map<std::size_t, CommandRecord> commands_;
+
+    bool starts_command(std::size_t k) const
+    {
+        return k >= c_.entries.size() || (c_.entries[k].flags & CMD_ENTRY_HEAD) ||
+               !c_.entries[k].paths[0];
+    }
+
+    CommandRecord collect(std::size_t head) const
+    {
+        const auto &e = c_.entries;
+        CommandRecord r;
+        r.cid = e[head].cid;
+        r.head_attr = e[head].attr;
+        for (std::size_t k = 0; head + k < e.size(); ++k) {
+            const ImageEntry &x = e[head + k];
+            if (!x.paths[0] || x.paths[0]->empty())
+                break;
+            if (x.flags & CMD_ENTRY_MODE)
+                r.mode = 1;
+            if (x.flags & CMD_ENTRY_KEY)
+                r.last_key = k;
+            r.slots.push_back({*x.paths[0], (x.flags & CMD_ENTRY_MARK) != 0});
+            if (k == CMD_SR_MAX_ATTRS - 1 || starts_command(head + k + 1))
+                break;
+        }
+        r.refused = r.slots.size() == CMD_SR_MAX_ATTRS && !starts_command(head + CMD_SR_MAX_ATTRS);
+        r.keys = (e[head].flags & CMD_ENTRY_KEY) != 0;
+        for (std::size_t k = head + 1; k < e.size() && !(e[k].flags & CMD_ENTRY_HEAD) && e[k].paths[0]; ++k)
+            r.keys += (e[k].flags & CMD_ENTRY_KEY) != 0;
+        return r;
+    }
 };
+
+// The parts of a command's record, each as it is shown: "2 slots", "[1] /a/b
+// marked"; the slots' parts come from `first_slot_part` on.
+constexpr std::size_t first_slot_part = 5;
+std::vector<std::string> record_parts(const CommandRecord &r, std::size_t slots)
+{
+    std::vector<std::string> parts{
+        format("head 0x%08x", r.head_attr),
+        format("%zu slot%s", r.slots.size(), r.slots.size() == 1 ? "" : "s"),
+        format("%d key%s", r.keys, r.keys == 1 ? "" : "s"),
+        r.last_key ? format("last key [%zu]", *r.last_key) : "no last key",
+        format("mode %d", r.mode)};
+    for (std::size_t k = 0; k < slots; ++k)
+        parts.push_back(format("[%zu] ", k) +
+                        (k < r.slots.size() ? r.slots[k].path + (r.slots[k].mark ? " marked" : "")
+                                            : "(none)"));
+    return parts;
+}
+
+// The head entries of the commands that the blocks of the foreign-attribute
+// index belong to (0 for none): the blocks of a command id take its commands
+// in order, each the first one after the last block's whose entries hold
+// all of the block's at_entry (from its head entry to the next command's)
+// and, short of its end, the first record of each attribute that names a
+// foreign entry (a record at a command's end that names the next command's
+// head entry belongs to that command).
+std::vector<int32_t> block_heads(const ImageComponent &c)
+{
+    std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> commands; // head, next
+    for (std::size_t k = 0; k < c.entries.size(); ++k)
+        if (c.entries[k].flags & CMD_ENTRY_HEAD) {
+            commands[c.entries[k].cid].push_back({static_cast<int32_t>(k) + 1, 0});
+        }
+    // The next head entry after each command, or one past the last entry.
+    std::vector<std::pair<int32_t, int32_t> *> in_order;
+    for (auto &[cid, list] : commands)
+        for (auto &cmd : list)
+            in_order.push_back(&cmd);
+    std::ranges::sort(in_order, {}, [](auto *p) { return p->first; });
+    for (std::size_t i = 0; i < in_order.size(); ++i)
+        in_order[i]->second = i + 1 < in_order.size() ? in_order[i + 1]->first
+                                                      : static_cast<int32_t>(c.entries.size()) + 1;
+    std::unordered_map<int32_t, std::size_t> taken; // cid -> commands taken so far
+    std::vector<int32_t> heads;
+    for (const ImageBlock &b : c.blocks) {
+        int32_t head = 0;
+        if (!b.records.empty()) {
+            int32_t lo = b.records.front().at_entry, hi = lo, first_named = 0;
+            for (std::size_t q = 0; q < b.records.size(); ++q) {
+                const cmd_foreign_ref &r = b.records[q];
+                lo = std::min(lo, r.at_entry);
+                hi = std::max(hi, r.at_entry);
+                bool repeat = std::any_of(b.records.begin(), b.records.begin() + q,
+                                          [&](const cmd_foreign_ref &o) { return o.attr == r.attr; });
+                const int32_t a = r.at_entry;
+                if (r.attr > 0 && !repeat && a >= 1 && static_cast<std::size_t>(a) <= c.entries.size() &&
+                    c.entries[a - 1].entry_num == -a && c.entries[a - 1].attr == static_cast<uint32_t>(r.attr))
+                    first_named = first_named ? std::min(first_named, a) : a;
+            }
+            auto it = commands.find(b.cid);
+            if (it != commands.end())
+                for (std::size_t i = taken[b.cid]; i < it->second.size(); ++i)
+                    if (it->second[i].first <= lo && hi <= it->second[i].second &&
+                        first_named < it->second[i].second) {
+                        head = it->second[i].first;
+                        taken[b.cid] = i + 1;
+                        break;
+                    }
+        }
+        heads.push_back(head);
+    }
+    return heads;
+}
 
 // One block of the foreign-attribute index as readers see it: its records'
 // attributes or reference numbers and where they stand in the command, in
@@ -111,17 +317,8 @@ struct BlockText {
     std::string compare; // with their component byte left out
 };
 
-BlockText block_text(const ImageBlock &b, const std::vector<ImageEntry> &entries)
+BlockText block_text(const ImageBlock &b, int32_t head)
 {
-    int32_t head = 0;
-    if (!b.records.empty())
-        for (std::size_t k = 0; k < entries.size(); ++k) {
-            auto num = static_cast<int32_t>(k + 1);
-            if (num > b.records.front().at_entry)
-                break;
-            if ((entries[k].flags & CMD_ENTRY_HEAD) && entries[k].cid == b.cid)
-                head = num;
-        }
     BlockText text;
     for (const cmd_foreign_ref &r : b.records) {
         std::string place = head ? format("@%d", r.at_entry - head) : "";
@@ -133,7 +330,7 @@ BlockText block_text(const ImageBlock &b, const std::vector<ImageEntry> &entries
         } else {
             auto attr = static_cast<uint32_t>(r.attr);
             text.shown += sep + format("0x%08x", attr) + place;
-            text.compare += sep + format("0x%08x", attr & 0xFF00FFFFu) + place;
+            text.compare += sep + format("0x%08x", without_component(attr)) + place;
         }
     }
     return text;
@@ -141,12 +338,18 @@ BlockText block_text(const ImageBlock &b, const std::vector<ImageEntry> &entries
 
 std::string blocks_text(std::size_t n) { return format("%zu block%s", n, n == 1 ? "" : "s"); }
 
+std::string entry_text(const ImageEntry &e) { return format("cid %d, entry %d", e.cid, e.entry_num); }
+
 class Differ {
 public:
     Differ(const CatalogueImage &before, const CatalogueImage &after) : old_(before), new_(after) {}
 
     std::vector<Change> run()
     {
+        if (old_.placeholder != new_.placeholder) {
+            changes_.push_back({0, old_.placeholder, {}, false, {}, ChangeKind::placeholder_renamed,
+                                old_.placeholder, new_.placeholder});
+        }
         std::map<std::string, const ImageComponent *, std::less<>> old_names, new_names;
         std::map<int32_t, const ImageComponent *> new_numbers;
         for (const ImageComponent &c : old_.components)
@@ -186,9 +389,11 @@ private:
     std::vector<Change> changes_;
 
     void add(const ImageComponent &c, std::optional<int32_t> cid, std::optional<uint32_t> attr,
-             ChangeKind kind, std::optional<std::string> before, std::optional<std::string> after)
+             ChangeKind kind, std::optional<std::string> before, std::optional<std::string> after,
+             bool other_cids = false)
     {
-        changes_.push_back({c.number, c.name, cid, attr, kind, std::move(before), std::move(after)});
+        changes_.push_back(
+            {c.number, c.name, cid, other_cids, attr, kind, std::move(before), std::move(after)});
     }
 
     void compare_units(const ImageComponent &o, const ImageComponent &n)
@@ -203,46 +408,84 @@ private:
         auto to_old = [&](uint32_t key) { return (key & 0xFFFFu) | old_byte << 16; };
         const Unit before(o), after(n);
 
-        // Every call that found an entry in the old catalogue.
-        std::set<std::pair<int32_t, uint32_t>> calls;
-        for (std::size_t k = 0; k < before.searched(); ++k) {
-            const ImageEntry &e = o.entries[k];
-            uint32_t key = e.attr & match_key_mask;
-            if (!calls.emplace(e.cid, key).second)
-                continue;
-            const ImageEntry *found = after.find(e.cid, to_new(key));
-            if (!found)
-                add(o, e.cid, e.attr, ChangeKind::attribute_removed, e.paths[0], {});
-            else if (found->cid != e.cid)
-                add(o, e.cid, e.attr, ChangeKind::attribute_moved,
-                    format("cid %d, entry %d", e.cid, e.entry_num),
-                    format("cid %d, entry %d", found->cid, found->entry_num));
-            else
-                compare_entries(o, e, *found);
-        }
-        // Calls that find their own entry only in the new catalogue.
+        // Every match key of either catalogue, OLD's first.
+        std::vector<uint32_t> keys = before.keys();
+        for (uint32_t key : after.keys())
+            if (!before.holds(to_old(key)))
+                keys.push_back(to_old(key));
         std::set<int32_t> added_commands;
-        for (std::size_t k = 0; k < after.searched(); ++k) {
-            const ImageEntry &e = n.entries[k];
-            uint32_t key = to_old(e.attr & match_key_mask);
-            if (!calls.emplace(e.cid, key).second)
-                continue;
-            if (!before.has_cid(e.cid)) {
-                if (added_commands.insert(e.cid).second)
-                    add(o, e.cid, e.attr, ChangeKind::command_added, {}, e.paths[0]);
-            } else {
-                add(o, e.cid, e.attr, ChangeKind::attribute_added, {}, e.paths[0]);
-            }
+        std::set<std::pair<std::size_t, std::size_t>> compared_commands;
+        for (uint32_t key : keys) {
+            const uint32_t new_key = to_new(key);
+            compare_lookups(before, after, key, new_key, added_commands);
+            compare_records(before, after, key, new_key, compared_commands);
         }
         compare_blocks(o, n, added_commands);
     }
 
-    void compare_entries(const ImageComponent &c, const ImageEntry &o, const ImageEntry &n)
+    // The search of `key` with every command id that either catalogue gives
+    // it, and with every other one (cid 0 among them when it has none).
+    void compare_lookups(const Unit &before, const Unit &after, uint32_t key, uint32_t new_key,
+                         std::set<int32_t> &added_commands)
     {
-        auto change = [&](ChangeKind kind, std::optional<std::string> before,
-                          std::optional<std::string> after) {
-            add(c, o.cid, o.attr, kind, std::move(before), std::move(after));
+        std::vector<int32_t> cids(before.cids_of(key).begin(), before.cids_of(key).end());
+        for (int32_t cid : after.cids_of(new_key))
+            if (std::ranges::find(cids, cid) == cids.end())
+                cids.push_back(cid);
+        // The line of a command id that found its own entry in OLD stands
+        // also for the other command ids when they get the same two answers.
+        const Answer other_was = before.fallback(key), other_is = after.fallback(new_key);
+        bool other_told = false;
+        for (int32_t cid : cids) {
+            Answer was = before.find(cid, key), is = after.find(cid, new_key);
+            other_told = other_told || (was.entry && was.entry == other_was.entry &&
+                                        is.entry == other_is.entry && was.entry->cid == cid);
+            compare_answers(before, after, cid, was, is, added_commands);
+        }
+        if (!other_told)
+            compare_answers(before, after, std::nullopt, other_was, other_is, added_commands);
+    }
+
+    void compare_answers(const Unit &before, const Unit &after, std::optional<int32_t> cid,
+                         const Answer &was, const Answer &is, std::set<int32_t> &added_commands)
+    {
+        const ImageComponent &c = before.component();
+        if (was == is || (!was.entry && !is.entry))
+            return;
+        // A key gone or new altogether shows in the lines of its own command ids.
+        if (!cid && (!was.entry || !is.entry))
+            return;
+        if (!is.entry) {
+            add(c, cid, was.entry->attr, ChangeKind::attribute_removed, was.entry->paths[0], {});
+            return;
+        }
+        // A command id that finds its own entry where it found none, or only
+        // another command's that the search did not count as exact.
+        if (cid && (!was.entry || (!was.exact && is.entry->cid == *cid))) {
+            if (!before.has_cid(*cid)) {
+                if (added_commands.insert(*cid).second) {
+                    const ImageEntry &head = *after.first_of_cid(*cid);
+                    add(c, cid, head.attr, ChangeKind::command_added, {}, head.paths[0]);
+                }
+            } else {
+                add(c, cid, is.entry->attr, ChangeKind::attribute_added, {}, is.entry->paths[0]);
+            }
+            return;
+        }
+        const ImageEntry &o = *was.entry, &n = *is.entry;
+        auto change = [&](ChangeKind kind, std::optional<std::string> old_value,
+                          std::optional<std::string> new_value) {
+            add(c, cid, o.attr, kind, std::move(old_value), std::move(new_value), !cid);
         };
+        if (o.cid != n.cid) {
+            change(cid && o.cid == *cid ? ChangeKind::attribute_moved : ChangeKind::lookup_moved,
+                   entry_text(o), entry_text(n));
+            return;
+        }
+        // A unit renumbered to or from the shared number changes the flag of
+        // every fallback; the renumbering says so already.
+        if (was.exact != is.exact && before.component().number == after.component().number)
+            change(ChangeKind::exact_flag, format("%d", was.exact), format("%d", is.exact));
         if (o.attr >> 24 != n.attr >> 24)
             change(ChangeKind::type_code, format("0x%02x", o.attr >> 24), format("0x%02x", n.attr >> 24));
         static constexpr ChangeKind path_kinds[] = {ChangeKind::cli_path, ChangeKind::yes_path,
@@ -253,7 +496,8 @@ private:
         static constexpr std::pair<ChangeKind, uint32_t> nibbles[] = {
             {ChangeKind::key_flag, CMD_ENTRY_KEY},
             {ChangeKind::mark_flag, CMD_ENTRY_MARK},
-            {ChangeKind::mode_flag, CMD_ENTRY_MODE}};
+            {ChangeKind::mode_flag, CMD_ENTRY_MODE},
+            {ChangeKind::head_flag, CMD_ENTRY_HEAD}};
         for (auto [kind, mask] : nibbles) {
             uint32_t shift = static_cast<uint32_t>(__builtin_ctz(mask));
             uint32_t a = (o.flags & mask) >> shift, b = (n.flags & mask) >> shift;
@@ -276,22 +520,65 @@ private:
                 change(ChangeKind::enum_value_added, {}, item(v));
     }
 
+    // The record that a first value of `key` opens: which command's, which
+    // slot (one line per attribute), and what the command's record holds
+    // (one line per pair of commands).
+    void compare_records(const Unit &before, const Unit &after, uint32_t key, uint32_t new_key,
+                         std::set<std::pair<std::size_t, std::size_t>> &compared)
+    {
+        const ImageComponent &c = before.component();
+        std::optional<Record> was = before.record(key), is = after.record(new_key);
+        if (!was || (!is && !after.holds(new_key)))
+            return;
+        const uint32_t attr = before.find(0, key).entry->attr;
+        auto text = [](const Record &r) { return format("head 0x%08x, slot %zu", r.head_attr, r.slot); };
+        if (!is) {
+            add(c, {}, attr, ChangeKind::record_changed, text(*was), {});
+            return;
+        }
+        if (without_component(was->head_attr) != without_component(is->head_attr) || was->slot != is->slot)
+            add(c, {}, attr, ChangeKind::record_changed, text(*was), text(*is));
+        if (!compared.insert({was->head, is->head}).second)
+            return;
+        const CommandRecord &a = before.command(was->head), &b = after.command(is->head);
+        std::size_t slots = std::max(a.slots.size(), b.slots.size());
+        std::vector<std::string> pa = record_parts(a, slots), pb = record_parts(b, slots);
+        std::string old_text, new_text;
+        // Slots added behind the old ones change no slot that a value of
+        // the old catalogue could reach; the count of slots grows with them.
+        bool grown = true;
+        for (std::size_t i = 0; i < pa.size(); ++i)
+            if (i == 0 ? without_component(a.head_attr) != without_component(b.head_attr) : pa[i] != pb[i]) {
+                old_text += (old_text.empty() ? "" : "; ") + pa[i];
+                new_text += (new_text.empty() ? "" : "; ") + pb[i];
+                grown = grown && (i == 1 || i >= first_slot_part + a.slots.size());
+            }
+        if (!old_text.empty())
+            add(c, a.cid, a.head_attr, grown ? ChangeKind::record_slots_added : ChangeKind::record_changed,
+                old_text, new_text);
+    }
+
     // The blocks of each cid, compared in the order of the command info table.
     void compare_blocks(const ImageComponent &o, const ImageComponent &n,
                         const std::set<int32_t> &added_commands)
     {
-        std::map<int32_t, std::vector<const ImageBlock *>> before, after;
+        struct Block {
+            const ImageBlock *block;
+            int32_t head;
+        };
+        std::map<int32_t, std::vector<Block>> before, after;
         std::vector<int32_t> order; // cids in the order they first appear, old first
-        for (const ImageBlock &b : o.blocks) {
-            if (!before.contains(b.cid) && !after.contains(b.cid))
-                order.push_back(b.cid);
-            before[b.cid].push_back(&b);
-        }
-        for (const ImageBlock &b : n.blocks) {
-            if (!before.contains(b.cid) && !after.contains(b.cid))
-                order.push_back(b.cid);
-            after[b.cid].push_back(&b);
-        }
+        auto gather = [&](const ImageComponent &c, std::map<int32_t, std::vector<Block>> &into) {
+            std::vector<int32_t> heads = block_heads(c);
+            for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+                const ImageBlock &b = c.blocks[i];
+                if (!before.contains(b.cid) && !after.contains(b.cid))
+                    order.push_back(b.cid);
+                into[b.cid].push_back({&b, heads[i]});
+            }
+        };
+        gather(o, before);
+        gather(n, after);
         for (int32_t cid : order) {
             const auto &was = before[cid], &is = after[cid];
             if (was.empty() && !added_commands.contains(cid))
@@ -300,7 +587,8 @@ private:
                 add(o, cid, {}, ChangeKind::info_blocks, blocks_text(was.size()),
                     blocks_text(is.size()));
             for (std::size_t i = 0; i < std::min(was.size(), is.size()); ++i) {
-                BlockText a = block_text(*was[i], o.entries), b = block_text(*is[i], n.entries);
+                BlockText a = block_text(*was[i].block, was[i].head),
+                          b = block_text(*is[i].block, is[i].head);
                 if (a.compare == b.compare)
                     continue;
                 std::string which = was.size() > 1 || is.size() > 1 ? format("block %zu: ", i + 1) : "";

@@ -1,11 +1,16 @@
-// What changes between two catalogues, as the host programs see them.
+// What changes between two catalogues, as the host programs see them: the
+// answers of the exported functions and the exported tables, over every
+// input that either catalogue gives a meaning to (docs/cmdpaths.md lists
+// them).
 //
 // Components are matched by name, then the rest by number: a name found
 // at another number is renumbered, a number whose name changed (and whose
-// old name is gone) is renamed. Within a matched component every (cid,
-// attr) that found an entry in the old catalogue is looked up in both as
-// cmd_find_attr looks it up (the match key and command id first, then the
-// match key alone), and the two entries found are compared.
+// old name is gone) is renamed. Within a matched component every match key
+// of either catalogue is looked up in both as cmd_find_attr looks it up,
+// with each command id that either catalogue gives the key and with one
+// that neither gives it, and the entries found and everything read from
+// them are compared; so are the records that cmd_sr_add_attr builds for
+// the key, and the foreign-attribute index blocks of every command id.
 #pragma once
 
 #include "catalogue_image.h"
@@ -22,8 +27,11 @@ enum class ChangeKind {
     component_removed,
     component_renumbered,
     component_renamed,
+    placeholder_renamed, // the name at position 0
     attribute_removed, // (cid, attr) finds no entry any more
-    attribute_moved,   // (cid, attr) finds an entry of another command id
+    attribute_moved,   // (cid, attr) found its own command's entry, now another's
+    lookup_moved,      // (cid, attr) found another command's entry, now a third one's
+    exact_flag,        // cmd_exact_path_found after the search
     cli_path,
     yes_path,
     no_path,
@@ -31,9 +39,11 @@ enum class ChangeKind {
     key_flag,
     mark_flag,
     mode_flag,
+    head_flag,
     type_code,
     enum_value_removed,
     enum_value_renamed,
+    record_changed,     // what cmd_sr_add_attr builds for an attribute, or for a command
     index_block,        // the records of a block of the foreign-attribute index
     info_blocks,        // how many blocks the command info table gives a cid
     info_table_removed, // the unit exports no <unit>_command_info_table any more
@@ -43,6 +53,7 @@ enum class ChangeKind {
     attribute_added,
     enum_value_added,
     info_blocks_added, // a cid without blocks has some
+    record_slots_added, // a command's record gains slots behind its old ones
     info_table_added,
 };
 
@@ -54,6 +65,7 @@ struct Change {
     int32_t number;   // of the component in the old catalogue, or the new one when added
     std::string name; // likewise
     std::optional<int32_t> cid;
+    bool other_cids = false; // the answer to every command id without an entry of attr
     std::optional<uint32_t> attr; // as the old catalogue holds it, or the new one when added
     ChangeKind kind;
     std::optional<std::string> old_value, new_value; // nullopt: nothing there

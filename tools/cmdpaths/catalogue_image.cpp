@@ -124,6 +124,7 @@ private:
 template <typename Io>
 void transfer(Io &io, CatalogueImage &image)
 {
+    io.value(image.placeholder);
     io.size(image.components, 16);
     for (ImageComponent &c : image.components) {
         io.value(c.number);
@@ -167,6 +168,8 @@ void transfer(Io &io, CatalogueImage &image)
 CatalogueImage image_of(const cmdpaths::check::CatalogueView &view, const PathExpansion &expand)
 {
     CatalogueImage image;
+    if (view.name_count > 0 && view.names[0])
+        image.placeholder = view.names[0];
     for (int32_t i = 0; view.descriptors[i].comp_num != 0; ++i) {
         const comp_info_def &d = view.descriptors[i];
         ImageComponent &c = image.components.emplace_back();

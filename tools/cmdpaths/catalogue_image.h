@@ -44,6 +44,7 @@ struct ImageComponent {
 };
 
 struct CatalogueImage {
+    std::string placeholder;                // component_idx_2_name[0]
     std::vector<ImageComponent> components; // in number order, from 1
 };
 

@@ -1,5 +1,6 @@
 #include "diff_command.h"
 
+#include "arguments.h"
 #include "catalogue_diff.h"
 #include "json_writer.h"
 #include "library_image.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -41,15 +43,23 @@ Summary summarise(const std::vector<Change> &changes)
 
 std::string component_text(const Change &c) { return c.name + " " + std::to_string(c.number); }
 
-// A value on one line: control bytes written \xNN, a backslash doubled.
+// A value on one line: control bytes written \xNN, a backslash doubled. A
+// value that holds " -> " or a '"', that begins or ends with a space, or
+// that reads "(none)" is put in double quotes, a '"' inside written \", so
+// that every line splits into its two values in one way only.
 std::string value_text(const std::optional<std::string> &v)
 {
     if (!v)
         return "(none)";
-    std::string out;
-    for (unsigned char c : *v) {
+    const std::string_view s = *v;
+    const bool quote = s.find(" -> ") != s.npos || s.find('"') != s.npos || s == "(none)" ||
+                       s.empty() || s.front() == ' ' || s.back() == ' ';
+    std::string out = quote ? "\"" : "";
+    for (unsigned char c : s) {
         if (c == '\\') {
             out += "\\\\";
+        } else if (c == '"') {
+            out += "\\\"";
         } else if (c < 0x20 || c == 0x7f) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02x", c);
@@ -58,7 +68,14 @@ std::string value_text(const std::optional<std::string> &v)
             out += static_cast<char>(c);
         }
     }
-    return out;
+    return quote ? out + "\"" : out;
+}
+
+std::string cid_text(const Change &c)
+{
+    if (c.other_cids)
+        return "cid *";
+    return c.cid ? "cid " + std::to_string(*c.cid) : "-";
 }
 
 std::string pad(std::string text, std::size_t width)
@@ -72,7 +89,7 @@ void write_text(const std::vector<Change> &changes, const Summary &summary, std:
     std::size_t comp_w = 5, cid_w = 0, kind_w = 0;
     for (const Change &c : changes) {
         comp_w = std::max(comp_w, component_text(c).size());
-        cid_w = std::max(cid_w, c.cid ? std::to_string(*c.cid).size() + 4 : 1);
+        cid_w = std::max(cid_w, cid_text(c).size());
         kind_w = std::max(kind_w, std::string_view(change_kind_name(c.kind)).size());
     }
     if (changes.empty())
@@ -89,7 +106,7 @@ void write_text(const std::vector<Change> &changes, const Summary &summary, std:
             if (c.attr)
                 std::snprintf(attr, sizeof attr, "0x%08x", *c.attr);
             out += "  " + pad(component_text(c), comp_w) + "  " +
-                   pad(c.cid ? "cid " + std::to_string(*c.cid) : "-", cid_w) + "  " +
+                   pad(cid_text(c), cid_w) + "  " +
                    pad(attr, 10) + "  " + pad(change_kind_name(c.kind), kind_w) + "  " +
                    value_text(c.old_value) + " -> " + value_text(c.new_value) + "\n";
         }
@@ -144,7 +161,16 @@ void write_json(const Arguments &args, const std::vector<Change> &changes, const
             component(c);
             // Members that do not apply, or a value that is not there, are left out.
             optional_member("cid", c.cid);
-            optional_member("attr", c.attr);
+            if (c.other_cids) {
+                json.key("other_cids");
+                json.boolean(true);
+            }
+            if (c.attr) {
+                char attr[16];
+                std::snprintf(attr, sizeof attr, "0x%08x", *c.attr);
+                json.key("attr");
+                json.string(attr);
+            }
             json.key("kind");
             json.string(change_kind_name(c.kind));
             optional_member("old", c.old_value);
@@ -173,15 +199,21 @@ void write_json(const Arguments &args, const std::vector<Change> &changes, const
 
 int run_diff(const Arguments &args, std::string &out)
 {
-    const LibraryOperand libraries[] = {{"OLD", args.positionals[0]}, {"NEW", args.positionals[1]}};
-    std::vector<CatalogueImage> images = read_library_images(libraries);
-    std::vector<Change> changes = diff_catalogues(images[0], images[1]);
-    Summary summary = summarise(changes);
-    if (args.flag("json"))
-        write_json(args, changes, summary, out);
-    else
-        write_text(changes, summary, out);
-    return summary.total.breaking > 0 ? 1 : 0;
+    try {
+        const LibraryOperand libraries[] = {{"OLD", args.positionals[0]}, {"NEW", args.positionals[1]}};
+        std::vector<CatalogueImage> images = read_library_images(libraries);
+        std::vector<Change> changes = diff_catalogues(images[0], images[1]);
+        Summary summary = summarise(changes);
+        if (args.flag("json"))
+            write_json(args, changes, summary, out);
+        else
+            write_text(changes, summary, out);
+        return summary.total.breaking > 0 ? 1 : 0;
+    } catch (const std::bad_alloc &) {
+        // Status 1 would read as "breaking".
+        out.clear();
+        throw UsageError{"out of memory"};
+    }
 }
 
 } // namespace cmdpaths_tool

@@ -25,11 +25,13 @@ std::string overview()
         text.append(12 - sub.name.size(), ' ');
         text += std::string(sub.summary) + "\n";
     }
+    text += "  help        this overview; 'help SUBCOMMAND' describes a subcommand\n";
     text += "\nComponents are given by name or number, numbers in decimal or 0x hex.\n"
             "'cmdpaths SUBCOMMAND --help' describes a subcommand; 'cmdpaths --version'\n"
             "gives the versions of the tool and the library and the catalogue's digest.\n\n"
             "Exit status: 0 success; 1 a failed lookup or check, or a negative\n"
-            "answer; 2 bad arguments.\n";
+            "answer (diff: a breaking change); 2 bad arguments, or an output that\n"
+            "cannot be written.\n";
     return text;
 }
 
@@ -53,8 +55,20 @@ int run(std::span<char *const> argv)
     if (argv.size() < 2)
         return fail("cmdpaths", "missing SUBCOMMAND; try 'cmdpaths --help'", 2);
     std::string_view name = argv[1];
+    if (name == "help" && argv.size() > 2 && std::string_view(argv[2]) != "--help" &&
+        std::string_view(argv[2]) != "-h") {
+        // "cmdpaths help SUBCOMMAND" is "cmdpaths SUBCOMMAND --help".
+        std::string_view wanted = argv[2];
+        auto sub = std::ranges::find(subcommands(), wanted, &Subcommand::name);
+        if (sub == subcommands().end())
+            return fail("cmdpaths help",
+                        "unknown subcommand '" + std::string(wanted) + "'; try 'cmdpaths --help'", 2);
+        if (argv.size() > 3)
+            return fail("cmdpaths help", "unexpected argument '" + std::string(argv[3]) + "'", 2);
+        return write(stdout, sub->help) ? 0 : 1;
+    }
     if (name == "--help" || name == "-h" || name == "help")
-        return write(stdout, overview()) ? 0 : 1;
+        return write(stdout, overview()) ? 0 : 2;
     if (name == "--version") {
         if (argv.size() > 2)
             return fail("cmdpaths",
@@ -62,7 +76,7 @@ int run(std::span<char *const> argv)
                             "' after --version; try 'cmdpaths --help'",
                         2);
         try {
-            return write(stdout, version_text()) ? 0 : 1;
+            return write(stdout, version_text()) ? 0 : 2;
         } catch (const LookupError &e) {
             return fail("cmdpaths --version", e.message, 1);
         }
@@ -78,7 +92,7 @@ int run(std::span<char *const> argv)
     try {
         Arguments args = parse_arguments(argv.subspan(2), sub->options);
         if (args.help)
-            return write(stdout, sub->help) ? 0 : 1;
+            return write(stdout, sub->help) ? 0 : 2;
         expect_positionals(args, sub->positionals, sub->required);
         status = sub->run(args, out);
     } catch (const UsageError &e) {
@@ -86,8 +100,9 @@ int run(std::span<char *const> argv)
     } catch (const LookupError &e) {
         return fail(prefix, e.message, 1);
     }
+    // Never 1, which would read as an answer (diff: "breaking").
     if (!write(stdout, out))
-        return fail(prefix, "cannot write the output", 1);
+        return fail(prefix, "cannot write the output", 2);
     return status;
 }
 

@@ -206,6 +206,14 @@ int run_show(const Arguments &args, std::string &out)
     if (component(number).kind() == TableKind::populated && def.entries[0].cli_off != 0 &&
         cmd_path_get_from_entry(number - 1, 0) == nullptr)
         throw LookupError{"out of memory: no room for the library's path buffer"};
+    // A column header over the dump's lines; the library prints them
+    // itself, so the header goes out first.
+    if (component(number).kind() == TableKind::populated) {
+        const char *header = mode.library_mode == 0 ? " ent  num attr        cid path\n"
+                                                    : " ent  num attr        cid k path\n";
+        if (std::fputs(header, stdout) < 0)
+            throw LookupError{"cannot write the output"};
+    }
     cmd_path_show(number, mode.library_mode);
     // The dump ends "no table" without a newline; the terminal needs one.
     if (component(number).kind() != TableKind::populated)
@@ -295,10 +303,27 @@ int run_enum(const Arguments &args, std::string &out)
     descriptors(); // a sizing failure named as such, not as a failed search
     std::string what = lookup_name(cid, attr);
 
+    // The lookup and the value, then "enum" (the name) or "in_list".
+    auto json_answer = [&](JsonWriter &json) {
+        int32_t number = attr_component(attr);
+        json.begin_object();
+        member(json, "component", number);
+        member(json, "name", name_of(number));
+        member(json, "cid", cid);
+        attr_member(json, attr);
+        member(json, "value", value);
+    };
     if (!check) {
         std::string_view name = cmd_enum_get(cid, attr, value);
         if (is_enum_failure(name, value))
             throw LookupError{what + ": " + std::string(name)};
+        if (args.flag("json")) {
+            JsonWriter json(out);
+            json_answer(json);
+            member(json, "enum", name);
+            json.end_object();
+            return 0;
+        }
         out += name;
         out += '\n';
         return 0;
@@ -312,14 +337,19 @@ int run_enum(const Arguments &args, std::string &out)
     const cmd_path_entry *entry = cmd_find_attr(number - 1, cid, attr, &err);
     if (entry == nullptr)
         throw LookupError{what + ": " + err};
-    if (cmd_enum_map_get(cid, attr, value) == 0) {
-        out += format("%d is in the list\n", value);
-        return 0;
-    }
-    if (entry->enum_idx == 0)
+    bool in_list = cmd_enum_map_get(cid, attr, value) == 0;
+    if (!in_list && entry->enum_idx == 0)
         throw LookupError{what + ": (null:no-enum-table)"};
-    out += format("%d is not in the list\n", value);
-    return 1;
+    if (args.flag("json")) {
+        JsonWriter json(out);
+        json_answer(json);
+        json.key("in_list");
+        json.boolean(in_list);
+        json.end_object();
+    } else {
+        out += format(in_list ? "%d is in the list\n" : "%d is not in the list\n", value);
+    }
+    return in_list ? 0 : 1;
 }
 
 // ---- find -------------------------------------------------------------------
@@ -690,7 +720,7 @@ int run_check(const Arguments &args, std::string &out)
 constexpr Option json_only[] = {{"json", ""}};
 constexpr Option show_options[] = {{"mode", "MODE"}, {"json", ""}};
 constexpr Option path_options[] = {{"kind", "KIND"}, {"comp", "COMPONENT"}, {"json", ""}};
-constexpr Option enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}};
+constexpr Option enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}, {"json", ""}};
 
 constexpr std::string_view component_arg[] = {"COMPONENT"};
 constexpr std::string_view path_args[] = {"CID", "ATTR"};
@@ -715,8 +745,9 @@ Exit status: 0; 1 when the catalogue cannot be read; 2 bad arguments.
      R"help(usage: cmdpaths show COMPONENT [--mode cli|yes|no|xml|ro] [--json]
 
 Lists the entry table of COMPONENT (a name, or a number in decimal or 0x
-hex) with the library's dump, cmd_path_show: one line per entry and path,
-"entry attribute-number attribute-id cid [kind-digit] path".
+hex) with the library's dump, cmd_path_show, under a column header: one
+line per entry and path, "entry attribute-number attribute-id cid
+[kind-digit] path" (header: ent num attr cid [k] path).
 
   --mode MODE  cli (the default): the cli paths; yes, no or ro (readonly):
                that kind of path, after the kind digit 0 (1 for no paths);
@@ -753,8 +784,8 @@ arguments.
 )help",
      path_options, path_args, 2, run_path},
     {"enum", "the name of an enumeration value, or test a value",
-     R"help(usage: cmdpaths enum CID ATTR VALUE [--comp COMPONENT]
-       cmdpaths enum CID ATTR --check VALUE [--comp COMPONENT]
+     R"help(usage: cmdpaths enum CID ATTR VALUE [--comp COMPONENT] [--json]
+       cmdpaths enum CID ATTR --check VALUE [--comp COMPONENT] [--json]
 
 Prints the name that the enumeration list of attribute ATTR in command CID
 gives VALUE (cmd_enum_get). With --check, tells whether VALUE is in the
@@ -764,6 +795,9 @@ negative.
   --check VALUE     test VALUE instead of naming it
   --comp COMPONENT  as for "cmdpaths path": the component of attribute ids
                     whose component byte is 0xFF
+  --json            one object with component, name, cid, attr ("0x" and
+                    eight hex digits), value, and enum (the value's name)
+                    or, with --check, in_list (true or false)
 
 Exit status: 0 named, or in the list; 1 not in the list, or the lookup
 failed (its text is reported: "unknown enum:<VALUE>",
@@ -828,27 +862,34 @@ Compares the catalogues of two built libraries, OLD and NEW (paths of
 libcmdpaths.so files), as the host programs see them. Each library is read
 by cmdpaths-read, a process of its own, and checked first.
 
-Components are matched by name, then by number. Within a component, every
-(cid, attr) that finds an entry in OLD is looked up in NEW the way
-cmd_find_attr looks it up, and the two entries are compared.
+Components are matched by name, then by number. Within a component every
+match key of either library is searched as cmd_find_attr searches it, with
+each cid that either library gives it and with every other cid ("cid *"),
+and the entries found and everything read from them are compared; so are
+the records that cmd_sr_add_attr builds, the names both ways (placeholder
+included) and the foreign-attribute index blocks of every cid.
 
 Breaking: component-removed, component-renumbered, component-renamed,
-attribute-removed, attribute-moved (finds an entry of another cid),
-cli-path, yes-path, no-path, readonly-path, key-flag, mark-flag,
-mode-flag, type-code, enum-value-removed, enum-value-renamed,
-index-block, info-blocks, info-table-removed.
+placeholder-renamed, attribute-removed, attribute-moved (its own entry is
+gone, another command's is found), lookup-moved (another command's entry
+is found than before), exact-flag, cli-path, yes-path, no-path,
+readonly-path, key-flag, mark-flag, mode-flag, head-flag, type-code,
+enum-value-removed, enum-value-renamed, record-changed, index-block,
+info-blocks, info-table-removed.
 Compatible: component-added, command-added, attribute-added,
-enum-value-added, info-blocks-added, info-table-added.
+enum-value-added, record-slots-added, info-blocks-added, info-table-added.
 
 One line per change, the breaking ones first, grouped by component:
 component name and number, cid, attribute id, kind, "OLD -> NEW" ("(none)"
-where nothing is there); then a summary per component.
+where nothing is there; a value holding " -> " in double quotes); then a
+summary per component.
 
   --json  one object: old, new, breaking and compatible (arrays of
-          changes), summary, total
+          changes, attr as "0x" and eight hex digits), summary, total
 
-Exit status: 0 nothing breaks; 1 a change breaks; 2 bad arguments, or a
-library that cannot be loaded or whose tables break an invariant.
+Exit status: 0 nothing breaks; 1 a change breaks; 2 bad arguments, a
+library that cannot be loaded or whose tables break an invariant, an
+output that cannot be written, or no memory.
 )help",
      json_only, diff_args, 2, run_diff},
 };

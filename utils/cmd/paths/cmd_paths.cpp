@@ -219,14 +219,106 @@ const cmd_enum_item *enum_item(const cmd_enum_item *items, int32_t value) {
     return nullptr;
 }
 
-// A slot array carries one slot more than the caller sees: its attr_id holds
-// the number of the component whose command filled the record. Units
-// numbered above 254 all write component byte 0xFF, so a head attribute id
-// alone does not tell their commands apart.
-constexpr int32_t owner_slot = CMD_SR_MAX_ATTRS;
+// Whether `s` is the cli path that cmd_path_complete writes for entry `idx`
+// into the shared path buffer, found without writing anything: `s` is
+// compared from its end, piece by piece, in the order of the assembly, and
+// a path that does not fit gives the assembly's marked form ("!", or '@'
+// in front of what fitted, over its first byte when nothing is left).
+bool cli_path_is(const comp_info_def &comp, int32_t idx, const char *s) {
+    const cmd_path_entry *table = comp.entries;
+    const uint32_t off = word_at(table, idx, cli_path.off_pos);
+    if (off == 0) return false;
+    const size_t len = std::strlen(s);
+    const char *tail = comp.path_pool + off;
+    const size_t n = std::strlen(tail);
+    if (n + 1 > CMD_PATH_BUF_SIZE) return std::strcmp(s, "!") == 0;
 
-bool owned_by(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_num) {
-    return rec.head_attr == head_attr && int32_t(rec.attrs[owner_slot].attr_id) == comp_num;
+    size_t room = CMD_PATH_BUF_SIZE - (n + 1); // bytes left in front
+    size_t matched = 0;                          // bytes of s's end compared
+    bool first_differs = false;                  // s[0], until '@' covers it
+    auto piece = [&](const char *from, size_t k) {
+        if (matched + k > len) return false;
+        const size_t at = len - matched - k;
+        matched += k;
+        if (k == 0) return true;
+        if (at == 0 && room == 0) {
+            first_differs = s[0] != from[0];
+            return std::memcmp(s + 1, from + 1, k - 1) == 0;
+        }
+        return std::memcmp(s + at, from, k) == 0;
+    };
+    if (!piece(tail, n)) return false;
+
+    int32_t level = int32_t(word_at(table, idx, cli_path.depth_pos));
+    int32_t ancestor = int32_t(word_at(table, idx, cli_path.parent_pos));
+    while (level > 0) {
+        const char *from = comp.path_pool + word_at(table, ancestor, cli_path.off_pos);
+        const int32_t depth = int32_t(word_at(table, ancestor, cli_path.depth_pos));
+        const int64_t diff = int64_t(level) - depth;
+        if (diff > 0) {
+            size_t k = 0;
+            int64_t slashes = 0;
+            for (; from[k] != '\0'; ++k)
+                if (from[k] == '/' && ++slashes > diff) break;
+            if (k > room)
+                return s[0] == '@' && len == (room > 0 ? matched + 1 : matched);
+            room -= k;
+            if (!piece(from, k)) return false;
+        }
+        level = depth;
+        ancestor = int32_t(word_at(table, ancestor, cli_path.parent_pos));
+    }
+    return matched == len && !first_differs;
+}
+
+// Whether `rec` holds what creating the record of the command whose head
+// entry is at `head` would put there: its paths, marks, last key and mode,
+// and no slot more or less.
+bool holds_command(const cmd_sr_cmd &rec, const comp_info_def &comp, int32_t comp_num,
+                   int32_t head) {
+    const cmd_path_entry *table = comp.entries;
+    if (rec.attr_count < 1 || rec.attr_count > CMD_SR_MAX_ATTRS) return false;
+    // The markers first, which cost no path; a terminator among the
+    // entries (cli_off 0) differs in its path below.
+    uint32_t key_ref = 0;
+    int32_t mode = 0;
+    for (int32_t k = 0; k < rec.attr_count; ++k) {
+        const cmd_path_entry &e = table[head + k];
+        if ((k > 0 && (e.flags & CMD_ENTRY_HEAD) != 0) || e.cli_off == 0 ||
+            rec.attrs[k].mark != ((e.flags & CMD_ENTRY_MARK) != 0))
+            return false;
+        if (e.flags & CMD_ENTRY_MODE) mode = 1;
+        if (e.flags & CMD_ENTRY_KEY) key_ref = uint32_t(comp_num) * 65536u + uint32_t(head + k + 1);
+    }
+    if (rec.key_ref != key_ref || rec.mode != mode) return false;
+    // The collection stopped where the slots end.
+    const cmd_path_entry &next = table[head + rec.attr_count];
+    if (rec.attr_count < CMD_SR_MAX_ATTRS && (next.flags & CMD_ENTRY_HEAD) == 0 && next.cli_off != 0 &&
+        !cli_path_is(comp, head + rec.attr_count, ""))
+        return false;
+    for (int32_t k = 0; k < rec.attr_count; ++k)
+        if (!rec.attrs[k].path || !cli_path_is(comp, head + k, rec.attrs[k].path)) return false;
+    return true;
+}
+
+// Whether `rec` is the record of the command whose head entry is at `head`
+// in component comp_idx. A head id whose component byte names the
+// component belongs to that component alone; units numbered above 254 all
+// write 0xFF, so such a record is told apart by what it holds: it is the
+// record of a command of this table with the same head id, the one given
+// or another that shares its record.
+bool record_of(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_idx, int32_t comp_num,
+               int32_t head) {
+    if (rec.head_attr != head_attr) return false;
+    if (((head_attr >> 16) & 0xFF) != 0xFF) return true;
+    const comp_info_def &comp = comp_info_table_def[comp_idx];
+    if (holds_command(rec, comp, comp_num, head)) return true;
+    const cmd_path_entry *table = comp.entries;
+    for (int32_t h = 0; h <= cmd_max_entry_idx[comp_idx]; ++h)
+        if (h != head && (table[h].flags & CMD_ENTRY_HEAD) != 0 && table[h].attr == head_attr &&
+            holds_command(rec, comp, comp_num, h))
+            return true;
+    return false;
 }
 
 void release_slots(cmd_sr_attr *slots) {
@@ -601,7 +693,7 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
     const uint32_t head_attr = table[head].attr;
     int32_t i = 0;
     while (i < CMD_SR_MAX_COMMANDS && cmd_list[i].head_attr != 0 &&
-           !owned_by(cmd_list[i], head_attr, f.comp_num))
+           !record_of(cmd_list[i], head_attr, f.comp_idx, f.comp_num, head))
         ++i;
     if (i == CMD_SR_MAX_COMMANDS) {
         std::puts("too many commands");
@@ -617,9 +709,8 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
     // Running out of memory refuses the value, rather than leaving a record
     // that lacks some of its command's paths for the life of the list.
     if (!shared_path_buf()) return -1;
-    auto *slots = static_cast<cmd_sr_attr *>(std::calloc(owner_slot + 1, sizeof(cmd_sr_attr)));
+    auto *slots = static_cast<cmd_sr_attr *>(std::calloc(CMD_SR_MAX_ATTRS, sizeof(cmd_sr_attr)));
     if (!slots) return -1;
-    slots[owner_slot].attr_id = uint32_t(f.comp_num);
     int32_t count = 0;
     uint32_t key_ref = 0;
     int32_t mode = 0;

@@ -72,8 +72,8 @@ extern "C" {
  * does declares it with CMD_PATHS_DATA and tests its address for null: the
  * reference is weak, so a misspelt name, or a library without that unit,
  * still links and leaves the address null. */
-#if defined(__GNUC__) && !defined(CMD_PATHS_BUILDING_LIBRARY) && !defined(__PIC__) && \
-    !defined(__aarch64__) && !defined(__powerpc64__)
+#if defined(__GNUC__) && !defined(CMD_PATHS_BUILDING_LIBRARY) && !defined(CMD_PATHS_DLOPEN) && \
+    !defined(__PIC__) && !defined(__aarch64__) && !defined(__powerpc64__)
 #error "a host of libcmdpaths is built as position-independent code (-fPIE, or -fPIC): without it this target's code copies the library's tables"
 #endif
 #if defined(CMD_PATHS_BUILDING_LIBRARY) && defined(__GNUC__)
@@ -95,7 +95,9 @@ CMD_PATHS_DATA extern const char *const component_idx_2_name[];
 CMD_PATHS_DATA extern const int32_t last_component_idx;
 
 /* Set by the host: the component number that attribute ids with component
- * byte 0xFF belong to; -1 means none. The library only reads it, at every
+ * byte 0xFF belong to. It starts at 0, no component: a lookup of such an id
+ * then fails through the bounds check, which logs the bad component; -1,
+ * also none, makes it fail silently. The library only reads it, at every
  * lookup of such an id. */
 CMD_PATHS_DATA extern int32_t cmd_comp_index;
 /* Written by every entry search: 1 when the entry found counts as exact.
@@ -126,9 +128,12 @@ CMD_PATHS_API int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uin
  * sizing half done. */
 CMD_PATHS_API int32_t cmd_paths_table_sizing(void);
 
-#if defined(__GNUC__) && !defined(CMD_PATHS_BUILDING_LIBRARY)
+#if defined(__GNUC__) && !defined(CMD_PATHS_BUILDING_LIBRARY) && !defined(CMD_PATHS_DLOPEN)
 /* A strong reference into the library from every program that includes this
- * header, so that it stays needed when it reads the data alone. */
+ * header, so that it stays needed when it reads the data alone. A host that
+ * loads the library with dlopen() and does not link it defines
+ * CMD_PATHS_DLOPEN before the include: the header then refers to nothing in
+ * the library, and the host reaches its functions and data by dlsym(). */
 static int32_t (*const cmd_paths_anchor)(void) __attribute__((used, unused)) =
     cmd_paths_table_sizing;
 #endif
@@ -227,8 +232,9 @@ CMD_PATHS_API int32_t cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value
  * command's first value. user_data, when given, is two words copied into
  * the record. Returns 0 with *out = 0 (existing record), the command's key
  * count (new record at position 0) or -1 (new record later); -1 with
- * *out = 0 on failure, the list unchanged. Records are made by this call
- * only: a record in use comes from an earlier call on the same list.
+ * *out = 0 on failure, the list unchanged. A record in use holds what an
+ * earlier call made; a copy of the list (slots and paths copied) serves as
+ * the list does.
  * Writes the shared path buffer when it creates a record, overwriting a path
  * that a getter returned earlier, and cmd_exact_path_found; writes the
  * caller's list, which one thread uses at a time. `cmd_list` and `out` must

@@ -105,8 +105,8 @@ typedef struct cmd_sr_attr {
 
 /* One record of a caller's command list; free while head_attr is 0. `attrs`
  * is a heap array of CMD_SR_MAX_ATTRS slots owned by the caller (release it
- * with free()); the library made it and keeps a slot of its own behind them,
- * so a record in use always comes from cmd_sr_add_attr. */
+ * with free()). The library reads nothing beyond these fields and slots, so
+ * a caller may keep a copy of its list and add to the copy. */
 typedef struct cmd_sr_cmd {
     uint32_t head_attr;
     int32_t attr_count;
