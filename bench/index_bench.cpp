@@ -183,6 +183,39 @@ void record_fill_above_254(benchmark::State &state, const Subject *s) {
     fill_command(state, s, s->high_comp, s->high_head, s->high_size);
 }
 
+// The paths of every kind in the catalogue.
+double path_count(const LookupLibrary &lib) {
+    double n = 0;
+    for (int32_t c = 0; lib.descriptors[c].comp_num != 0; ++c)
+        if (const cmd_path_entry *t = lib.descriptors[c].entries)
+            for (int32_t k = 0; t[k].entry_num != 0; ++k)
+                for (int kind = 0; kind < 4; ++kind) n += off_of(t[k], kind) != 0;
+    return n;
+}
+
+// The cli path of the entry that Assembly builds, found back from its text:
+// the first match, as a host that wants one entry asks for it.
+void find_path_hit(benchmark::State &state, const Subject *s) {
+    const std::string path = s->lib.path_get_from_entry(s->comp, s->hit);
+    int32_t c, e;
+    for (auto _ : state) {
+        uint32_t cursor = 0;
+        benchmark::DoNotOptimize(s->lib.find_path(3, path.c_str(), &cursor, &c, &e));
+    }
+    state.counters["paths"] = path_count(s->lib);
+}
+
+// The same path with its middle byte changed, which no entry has.
+void find_path_miss(benchmark::State &state, const Subject *s) {
+    std::string path = s->lib.path_get_from_entry(s->comp, s->hit);
+    path[path.size() / 2] = '~';
+    int32_t c, e;
+    for (auto _ : state) {
+        uint32_t cursor = 0;
+        benchmark::DoNotOptimize(s->lib.find_path(3, path.c_str(), &cursor, &c, &e));
+    }
+}
+
 void add(const std::string &name, const Subject *index, const Subject *scan,
          void (*fn)(benchmark::State &, const Subject *)) {
     benchmark::RegisterBenchmark((name + "/index").c_str(), fn, index);
@@ -212,6 +245,8 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark((name + "/index").c_str(), xmlpath_get, index, kind);
         benchmark::RegisterBenchmark((name + "/scan").c_str(), xmlpath_get, scan, kind);
     }
+    add("FindPathHit", index, scan, find_path_hit);
+    add("FindPathMiss", index, scan, find_path_miss);
     add("EnumGet", index, scan, enum_get);
     add("NameLookupAll", index, scan, names);
     add("RecordFill", index, scan, record_fill);
@@ -224,6 +259,8 @@ int main(int argc, char **argv) {
         const std::string scale = "x" + std::to_string(k);
         add("GrowthHit_" + scale, &subjects[i], &subjects[i + 1], path_get_hit);
         add("GrowthMiss_" + scale, &subjects[i], &subjects[i + 1], path_get_miss);
+        add("GrowthFindHit_" + scale, &subjects[i], &subjects[i + 1], find_path_hit);
+        add("GrowthFindMiss_" + scale, &subjects[i], &subjects[i + 1], find_path_miss);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -67,6 +67,8 @@ def main():
     index = sum(sizes.get(k, 0) for k in ("cmdpaths_search_units", "cmdpaths_search_words"))
     name_index = sizes.get("cmdpaths_name_index", 0)
     ro_before, ro_after = readonly_bytes(scan_lib), readonly_bytes(index_lib)
+    paths = best["FindPathHit/index"][1].get("paths", 1)
+    path_index = sum(sizes.get(k, 0) for k in ("cmdpaths_path_index", "cmdpaths_path_words"))
 
     rows = [
         ("miss, scan / index", t("PathGetMiss/scan") / t("PathGetMiss/index"), ">= 50"),
@@ -77,6 +79,11 @@ def main():
         ("name lookup, scan / index", t("NameLookupAll/scan") / t("NameLookupAll/index"), ">= 10"),
         ("record fill, scan / index", t("RecordFill/scan") / t("RecordFill/index"), ">= 5"),
         ("index bytes per entry", (index + name_index) / entries, "<= 8"),
+        ("find hit / its assembly", t("FindPathHit/index") / t("Assembly/index"), "<= 1.5"),
+        ("find miss, ns", t("FindPathMiss/index"), "<= 100"),
+        ("find hit at 8x / at 1x", t("GrowthFindHit_x8/index") / t("GrowthFindHit_x1/index"), "<= 1.2"),
+        ("find miss at 8x / at 1x", t("GrowthFindMiss_x8/index") / t("GrowthFindMiss_x1/index"), "<= 1.2"),
+        ("path index bytes per path", path_index / paths, "<= 6"),
     ]
     print()
     print("%-28s %10s %8s" % ("target", "measured", "wanted"))
@@ -87,6 +94,7 @@ def main():
           % (entries, index, index / entries, name_index, names))
     print("read-only data of the library: %d bytes without the index (%.1f per entry), "
           "%d with it (%.1f per entry)" % (ro_before, ro_before / entries, ro_after, ro_after / entries))
+    print("paths %d; path index %d bytes (%.2f per path)" % (paths, path_index, path_index / paths))
     print("name lookup: %.1f ns a name with the index, %.1f ns scanning"
           % (t("NameLookupAll/index") / names, t("NameLookupAll/scan") / names))
 

@@ -12,6 +12,7 @@
 #include "emit.h"
 #include "lookup_index.h"
 #include "output.h"
+#include "path_index.h"
 #include "reader.h"
 #include "render.h"
 #include "tables.h"
@@ -151,6 +152,7 @@ int main(int argc, char **argv)
     // error, and nothing staged is put in place unless the whole run succeeds.
     Staging out(operands[1], output_names(registry));
     std::vector<UnitIndex> indexes; // small: the lookup index is written last
+    std::vector<UnitPaths> paths;
     std::string write_error;
     const auto stage = [&](const std::string &name, const std::string &content) {
         if (diags.errors() == 0 && write_error.empty() && !out.stage(name, content, write_error))
@@ -168,6 +170,7 @@ int main(int argc, char **argv)
                 if (diags.errors() == 0) {
                     stage(c.name + ".cpp", emit_unit(tables));
                     indexes.push_back(unit_index(tables));
+                    paths.push_back(unit_paths(tables));
                 }
             }
             if (diags.all().size() == messages) // no message shows a line of it
@@ -183,7 +186,7 @@ int main(int argc, char **argv)
                      diags.errors() ? "" : " (--fatal-warnings)");
         return 1;
     }
-    stage(lookup_index_file, emit_lookup_index(registry, indexes));
+    stage(lookup_index_file, emit_lookup_index(registry, indexes) + emit_path_index(registry, std::move(paths)));
     if (!write_error.empty() || !out.commit(write_error)) {
         std::fprintf(stderr, "cmdpaths-gen: %s\n", write_error.c_str());
         return 1;

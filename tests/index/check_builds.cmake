@@ -6,7 +6,8 @@
 # The address sanitizer describes every global to its run time through
 # relocated records, so a sanitized build counts no relocations.
 cmake_minimum_required(VERSION 3.25)
-set(objects cmdpaths_search_units cmdpaths_search_words cmdpaths_name_index)
+set(objects cmdpaths_search_units cmdpaths_search_words cmdpaths_name_index cmdpaths_path_index
+    cmdpaths_path_words)
 foreach(lib INDEXED SCANNING)
   execute_process(COMMAND ${NM} --defined-only ${${lib}} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

@@ -24,6 +24,7 @@ using PathGetFromEntry = const char *(*)(int32_t, int32_t);
 using EnumGet = const char *(*)(int32_t, uint32_t, int32_t);
 using EnumMapGet = int32_t (*)(int32_t, uint32_t, int32_t);
 using SrAddAttr = int32_t (*)(cmd_sr_cmd *, uint32_t, uint32_t, const uint32_t *, int32_t *);
+using FindPath = int32_t (*)(int32_t, const char *, uint32_t *, int32_t *, int32_t *);
 }
 
 struct LookupLibrary {
@@ -41,6 +42,7 @@ struct LookupLibrary {
     EnumGet enum_get = nullptr;
     EnumMapGet enum_map_get = nullptr;
     SrAddAttr sr_add_attr = nullptr;
+    FindPath find_path = nullptr;
 };
 
 template <class T>
@@ -69,6 +71,7 @@ inline LookupLibrary load_library(const char *path) {
     resolve(lib.handle, "cmd_enum_get", lib.enum_get);
     resolve(lib.handle, "cmd_enum_map_get", lib.enum_map_get);
     resolve(lib.handle, "cmd_sr_add_attr", lib.sr_add_attr);
+    resolve(lib.handle, "cmdpaths_find_path", lib.find_path);
     return lib;
 }
 

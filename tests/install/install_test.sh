@@ -40,7 +40,8 @@ quiet cmake --build "$scratch/example"
 expected="psu_monitor is component 3
 fan speed: /configure/fan@/speed/speed
 speed 2: high
-psu watts: /__readonly__/TABLE_psu/ROW_psu/watts"
+psu watts: /__readonly__/TABLE_psu/ROW_psu/watts
+watts is cid 2 attr 0x30030001 of component 3"
 out=$(LD_LIBRARY_PATH="$scratch/example" "${emulator[@]}" "$scratch/example/fan_host")
 [ "$out" = "$expected" ] || fail "fan_host printed:
 $out"
@@ -49,7 +50,8 @@ soname=$(readelf -d "$scratch/example/libfan_paths.so.1.4.0" | sed -n 's/.*(SONA
 # Only the interface is exported from the example's library, as from libcmdpaths.
 extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{print $3}' \
         | grep -v -e '^cmd_' -e '^comp_info_table_def$' -e '^component_idx_2_name$' \
-                  -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' || true)
+                  -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' \
+                  -e '^cmdpaths_find_path$' || true)
 [ -z "$extra" ] || fail "libfan_paths.so exports $extra"
 
 # The list of sources follows registry.yaml: a unit added to a built copy

@@ -27,6 +27,8 @@ deb() { echo "$scratch/src/$1_${version}_$arch.deb"; }
 for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools "libcmdpaths$major-dbgsym" cmdpaths-tools-dbgsym; do
   [ -f "$(deb "$pkg")" ] || fail "no package $pkg"
 done
+python_deb=$scratch/src/python3-cmdpaths_${version}_all.deb
+[ -f "$python_deb" ] || fail "no package python3-cmdpaths"
 
 lintian --fail-on error,warning "$scratch/src/libcmdpaths_${version}_$arch.changes" >"$scratch/lintian.log" 2>&1 ||
   { cat "$scratch/lintian.log"; fail "lintian"; }
@@ -58,12 +60,22 @@ expect libcmdpaths-dev include/cmdpaths/cmd_paths.h include/cmdpaths/cmd_paths_t
   "$lib/cmake/cmdpaths/cmdpathsConfig\.cmake" "$lib/cmake/cmdpaths/cmdpathsConfigVersion\.cmake" \
   "$lib/cmake/cmdpaths/cmdpaths-targets(-[a-z]+)?\.cmake" \
   "$lib/cmake/cmdpaths/CmdPaths[A-Za-z]+\.cmake" "$lib/cmake/cmdpaths/libcmdpaths\.map" \
-  "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/(cmd_paths|own_data)\.cpp\.o" \
+  "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/(cmd_paths|cmd_paths_find|own_data)\.cpp\.o" \
   "share/man/man3/libcmdpaths\.3\.gz" "share/man/man3/cmd_path_get\.3\.gz" "share/man/man3/cmd_yesPath_get\.3\.gz" \
   "${doc//PKG/libcmdpaths-dev}" -- "share/man/man3/[A-Za-z_]+\.3\.gz"
 expect cmdpaths-tools bin/cmdpaths bin/cmdpaths-gen share/man/man1/cmdpaths\.1\.gz share/man/man1/cmdpaths-gen\.1\.gz \
   share/man/man5/cmdpaths-definitions\.5\.gz "share/cmdpaths/cmake/cmdpaths-gen-targets(-[a-z]+)?\.cmake" \
   share/bash-completion/completions/cmdpaths "${doc//PKG/cmdpaths-tools}" -- "libexec/cmdpaths/cmdpaths-read"
+
+# The Python module, and what it needs to import.
+python_files=$(dpkg-deb -c "$python_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
+for p in __init__.py _declarations.py py.typed; do
+  grep -qx "lib/python3/dist-packages/cmdpaths/$p" <<<"$python_files" || fail "python3-cmdpaths lacks cmdpaths/$p: $python_files"
+done
+python_depends=$(dpkg-deb -f "$python_deb" Depends)
+for d in python3-cffi "libcmdpaths$major (>= $version)" "python3:any"; do
+  grep -qF "$d" <<<"$python_depends" || fail "python3-cmdpaths does not depend on $d: $python_depends"
+done
 
 field() { dpkg-deb -f "$(deb "$1")" "$2"; }
 [ "$(field "libcmdpaths$major" Multi-Arch)" = same ] || fail "libcmdpaths$major is not Multi-Arch: same"
@@ -80,6 +92,14 @@ mapfile -t binaries < <(find "$root" -type f \( -perm -u+x -o -name '*.so*' \) -
 [ "$arch" = amd64 ] && cf_object=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
 bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${cf_object[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
   { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }
+
+# The packaged module imports under the distribution's python3 and reads
+# the packaged library, which the loader finds by its SONAME.
+dpkg-deb -x "$python_deb" "$root"
+components=$(LD_LIBRARY_PATH="$root/usr/lib/$triplet" PYTHONPATH="$root/usr/lib/python3/dist-packages" \
+  /usr/bin/python3 -c 'import cmdpaths; print(len(cmdpaths.Catalogue().components()))') ||
+  fail "the packaged python module does not load the packaged library"
+((components > 0)) || fail "the packaged python module finds $components components"
 
 # cmdpaths.pc with plain paths: pkg-config drops the system include folder.
 pc_dir=$root/usr/lib/$triplet/pkgconfig

@@ -1,7 +1,7 @@
 // 16 threads call the read-only lookups at once, from the start of a process
 // in which no lookup has happened yet: sizing, bounds, search, names,
-// enumeration membership, and the dump in a mode that lists nothing, which
-// only allocates the shared path buffer. Each round is a fresh process, so
+// enumeration membership, the reverse lookup of cli paths, and the dump in a
+// mode that lists nothing, which only allocates the shared path buffer. Each round is a fresh process, so
 // that the first-use sizing and allocation race every time.
 #include "cmd_paths.h"
 
@@ -64,6 +64,18 @@ void pass() {
                 const cmd_enum_item *items = comp.enum_table + e.enum_idx;
                 const int32_t r = cmd_enum_map_get(e.cid, e.attr, items[0].value);
                 if (r != 0 && r != -1) fail("enum membership", idx, k);
+            }
+            if (k % 4 == 0) {
+                // The cli path, expanded into a buffer of this thread's, and
+                // found back.
+                thread_local std::vector<char> buf(CMD_PATH_BUF_SIZE);
+                const char *path = cmd_path_complete(comp.entries, k, comp.path_pool, 12, 16, 20, buf.data(),
+                                                     buf.data() + buf.size());
+                uint32_t cursor = 0;
+                int32_t c = -1, at = -1;
+                bool seen = false;
+                while (path && cmdpaths_find_path(3, path, &cursor, &c, &at) == 1) seen |= c == idx && at == k;
+                if (!seen) fail("reverse lookup", idx, k);
             }
         }
         if (k > 0 && cmd_paths_check_bounds(idx, k - 1, nullptr) != 1) fail("last entry", idx, k);

@@ -445,6 +445,48 @@ TEST(Find, ListsEveryPathOfAnyKindHoldingTheText)
     });
 }
 
+TEST(Find, ExactGivesTheEntriesOfThatPathOnly)
+{
+    expect_cases({
+        {{"find", "--exact", "/__readonly__/total"}, 0,
+         "comp  name   entry   cid  attr        kind  path\n"
+         " 256  omega      2     2  0x11ff0002  ro    /__readonly__/total\n", ""},
+        {{"find", "/__readonly__/TABLE_counter/ROW_counter/port", "--exact"}, 0,
+         "comp  name   entry   cid  attr        kind  path\n"
+         "   4  delta      2     2  0x11040002  ro    /__readonly__/TABLE_counter/ROW_counter/port\n", ""},
+        {{"find", "--exact", "/__readonly__/tota"}, 1, "", ""},
+        {{"find", "--exact", "total"}, 1, "", ""},
+        {{"find", "--exact", ""}, 2, "", "cmdpaths find: TEXT is empty\n"},
+    });
+}
+
+// Over the shipped catalogue and its path index: a sample of the paths
+// that a substring search lists is found back whole, with the same objects.
+TEST(Find, ExactFindsBackWhatTheSubstringSearchLists)
+{
+    const Outcome all = shipped({"find", "/__readonly__/", "--json"});
+    ASSERT_EQ(all.status, 0);
+    // "path<TAB>the objects of that path", for every 7th path listed.
+    const Outcome lines = run({"python3", "-c",
+                               "import json, sys\n"
+                               "found = json.load(sys.stdin)\n"
+                               "for p in sorted({m['path'] for m in found})[::7]:\n"
+                               "    want = [m for m in found if m['path'] == p]\n"
+                               "    print(p + '\\t' + json.dumps(want, separators=(',', ':')))\n"},
+                              nullptr, all.out);
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    std::size_t asked = 0;
+    for (std::size_t at = 0, end; (end = lines.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = lines.out.substr(at, end - at);
+        const std::string path = line.substr(0, line.find('\t'));
+        const Outcome one = shipped({"find", "--exact", path, "--json"});
+        EXPECT_EQ(one.status, 0) << path;
+        EXPECT_EQ(one.out, line.substr(path.size() + 1) + "\n");
+        ++asked;
+    }
+    EXPECT_GT(asked, 10u);
+}
+
 TEST(Find, JsonEscapesWhatThePathsHold)
 {
     Outcome r = tool({"find", "echo", "--json"});
@@ -771,6 +813,7 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         // A value that is a number, after "--" and after help: nothing.
         {{"enum", "2", "1", "--check", ""}, {}},
         {{"find", "--", "-"}, {}},
+        {{"find", "-"}, {"--exact", "--json", "--help"}},
         {{"stats", "-h", ""}, {}},
         {{"nosuch", ""}, {}},
     };

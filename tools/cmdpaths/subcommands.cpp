@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace cmdpaths_tool {
@@ -354,11 +355,25 @@ int run_enum(const Arguments &args, std::string &out)
 
 // ---- find -------------------------------------------------------------------
 
+// The number of a path kind as cmdpaths_find_path takes it.
+int32_t find_path_kind(PathKind kind)
+{
+    switch (kind) {
+    case check::kind_yes: return 0;
+    case check::kind_no: return 1;
+    case check::kind_readonly: return 2;
+    default: return 3;
+    }
+}
+
 int run_find(const Arguments &args, std::string &out)
 {
     std::string_view text = args.positionals[0];
     if (text.empty())
         throw UsageError{"TEXT is empty"};
+    const bool exact = args.flag("exact");
+    if (exact && text.find('\0') != std::string_view::npos)
+        throw UsageError{"PATH holds a NUL byte"};
     struct Match {
         Component comp;
         const cmd_path_entry *entry;
@@ -366,15 +381,32 @@ int run_find(const Arguments &args, std::string &out)
         std::string path;
     };
     std::vector<Match> matches;
-    PathExpander expander(cmd_path_complete);
-    for (const Component &comp : all_components()) {
-        auto entries = comp.entries();
-        for (std::size_t k = 0; k < entries.size(); ++k)
-            for (PathKind kind : check::all_path_kinds) {
-                const char *path = expander.expand(*comp.def, static_cast<int32_t>(k), kind);
-                if (path != nullptr && std::string_view(path).find(text) != std::string_view::npos)
-                    matches.push_back({comp, &entries[k], kind, path});
+    if (exact) {
+        // The library's reverse lookup, kind by kind; listed in the order
+        // of the substring search: by component, entry and kind.
+        const std::string path(text);
+        for (PathKind kind : check::all_path_kinds) {
+            uint32_t cursor = 0;
+            int32_t c = 0, e = 0;
+            while (cmdpaths_find_path(find_path_kind(kind), path.c_str(), &cursor, &c, &e) == 1) {
+                const Component comp = component(c + 1);
+                matches.push_back({comp, &comp.entries()[static_cast<std::size_t>(e)], kind, path});
             }
+        }
+        std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
+            return std::tuple(a.comp.number, a.entry, a.kind) < std::tuple(b.comp.number, b.entry, b.kind);
+        });
+    } else {
+        PathExpander expander(cmd_path_complete);
+        for (const Component &comp : all_components()) {
+            auto entries = comp.entries();
+            for (std::size_t k = 0; k < entries.size(); ++k)
+                for (PathKind kind : check::all_path_kinds) {
+                    const char *path = expander.expand(*comp.def, static_cast<int32_t>(k), kind);
+                    if (path != nullptr && std::string_view(path).find(text) != std::string_view::npos)
+                        matches.push_back({comp, &entries[k], kind, path});
+                }
+        }
     }
     if (args.flag("json")) {
         JsonWriter json(out);
@@ -721,6 +753,7 @@ constexpr Option json_only[] = {{"json", ""}};
 constexpr Option show_options[] = {{"mode", "MODE"}, {"json", ""}};
 constexpr Option path_options[] = {{"kind", "KIND"}, {"comp", "COMPONENT"}, {"json", ""}};
 constexpr Option enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}, {"json", ""}};
+constexpr Option find_options[] = {{"exact", ""}, {"json", ""}};
 
 constexpr std::string_view component_arg[] = {"COMPONENT"};
 constexpr std::string_view path_args[] = {"CID", "ATTR"};
@@ -807,17 +840,21 @@ xml"); 2 bad arguments.
      enum_options, enum_args, 2, run_enum},
     {"find", "every path that contains a text",
      R"help(usage: cmdpaths find TEXT [--json]
+       cmdpaths find --exact PATH [--json]
 
 Lists every path of any kind, in every component, that contains TEXT, one
 line each: component number and name, entry number (negative for a
 foreign attribute), cid, attribute id, kind (cli, yes, no, ro) and path.
+With --exact, only the paths equal to PATH, byte for byte, found with the
+library's reverse lookup (cmdpaths_find_path), in the same lines.
 
-  --json  an array of objects with component, name, entry, cid, attr
-          ("0x" and eight hex digits), kind, path
+  --exact  PATH is a whole path: the entries whose path of some kind it is
+  --json   an array of objects with component, name, entry, cid, attr
+           ("0x" and eight hex digits), kind, path
 
-Exit status: 0 found; 1 no path contains TEXT; 2 bad arguments.
+Exit status: 0 found; 1 no path contains TEXT (is PATH); 2 bad arguments.
 )help",
-     json_only, find_args, 1, run_find},
+     find_options, find_args, 1, run_find},
     {"stats", "the catalogue's figures",
      R"help(usage: cmdpaths stats [--json]
 

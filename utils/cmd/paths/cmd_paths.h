@@ -155,6 +155,24 @@ CMD_PATHS_API int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx
 CMD_PATHS_API const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
                                                   const char **err);
 
+/* ---- Reverse lookup (this project's extension) ------------------------- */
+
+/* Finds the entries whose expanded path of `kind` equals `path`.
+ * kind: 0 yes, 1 no, 2 readonly (as cmd_xmlpath_get numbers them), 3 cli.
+ * Matches come in the order (component number, entry position). *cursor is 0 for
+ * the first call and is advanced by each call; returns 1 and stores the
+ * component index (number - 1) and the entry position of the next match, or
+ * 0 when there is none left (or when kind or path is invalid).
+ * Any thread. `path`, `cursor`, `comp_idx` and `entry_idx` must not be null.
+ *
+ * Every entry of a table is found, also those past its 10000th, which
+ * cmd_find_attr never reaches. The host reads the entry's cid and attr from
+ * comp_info_table_def[*comp_idx].entries[*entry_idx]. Paths compare byte for
+ * byte; the cursor means nothing but to the same path and kind. Nothing is
+ * written but *cursor, *comp_idx and *entry_idx. */
+CMD_PATHS_API int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
+                                         int32_t *comp_idx, int32_t *entry_idx);
+
 /* ---- Path assembly ------------------------------------------------------ */
 
 /* Expands one compressed path of entry `entry_idx` into [buf_lo, buf_hi),

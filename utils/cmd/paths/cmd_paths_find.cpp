@@ -1,0 +1,124 @@
+// cmdpaths_find_path: from an expanded path back to the entries that have
+// it. A generated catalogue carries a path index (cmd_paths_index.h) that
+// the lookup probes; without one it scans every table. Both answer alike:
+// each candidate is compared with the path in place, nothing is written but
+// the caller's words, and no lock is taken once the catalogue is sized.
+#include "cmd_paths.h"
+#include "cmd_paths_compare.h"
+#include "cmd_paths_index.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+extern "C" {
+// Weak, so that a catalogue without the index leaves them null. The
+// compiler writes both or neither: only the header is tested.
+[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_index[];
+[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_words[];
+}
+
+namespace {
+
+using namespace cmd_paths_compare;
+
+constexpr int32_t descriptor_limit = 10000;
+constexpr int32_t entry_limit = 100000;
+
+// A scan's cursor: the component index above, the entry position in the
+// low bits (positions stay below entry_limit).
+constexpr uint32_t scan_entry_bits = 17;
+static_assert(entry_limit <= (1 << scan_entry_bits));
+static_assert(uint64_t(descriptor_limit) << scan_entry_bits <= UINT32_MAX);
+
+bool found(uint32_t *cursor, uint32_t next, int32_t *comp_idx, int32_t c, int32_t *entry_idx,
+           int32_t e) {
+    *cursor = next;
+    *comp_idx = c;
+    *entry_idx = e;
+    return true;
+}
+
+// Through the index: *cursor counts the words of the path's bucket already
+// read.
+int32_t find_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                     int32_t *entry_idx) {
+    const uint32_t *header = cmdpaths_path_index;
+    const uint32_t buckets = header[4 + 2 * kind];
+    if (buckets == 0) return 0;
+    const uint32_t *start = cmdpaths_path_words + header[3 + 2 * kind];
+    const uint32_t *word = start + buckets + 1;
+    const uint32_t entry_bits = header[1], comp_bits = header[2];
+    const uint32_t field_bits = entry_bits + comp_bits;
+    const uint32_t entry_mask = (1u << entry_bits) - 1; // entry_bits < 32: positions stay small
+    const uint32_t comp_mask = uint32_t((uint64_t(1) << comp_bits) - 1);
+
+    const size_t n = std::strlen(path);
+    const uint64_t h = cmd_index_path_hash(uint32_t(kind), path, n);
+    const uint32_t b = cmd_index_path_bucket(h, buckets);
+    const uint32_t first = start[b], end = start[b + 1];
+    if (*cursor >= end - first) return 0;
+    // Only the words of the path's tag, which stand together.
+    const uint32_t tag = field_bits < 32 ? uint32_t(h) & ((1u << (32 - field_bits)) - 1) : 0;
+    const uint32_t *pool_size = cmdpaths_path_words + header[11];
+    Slashes slashes;
+    bool split = false; // slashes found
+    uint32_t i = first + *cursor;
+    for (; i < end; ++i) {
+        const uint32_t w = word[i];
+        const uint32_t t = field_bits < 32 ? w >> field_bits : 0;
+        if (t < tag) continue;
+        if (t > tag) break;
+        const int32_t c = int32_t((w >> entry_bits) & comp_mask);
+        const int32_t e = int32_t(w & entry_mask);
+        const comp_info_def &comp = comp_info_table_def[c];
+        if (!split) {
+            if (path[0] == '/') find_slashes(slashes, path, n);
+            split = true;
+        }
+        const bool equal = path[0] == '/' && slashes.fits && uint32_t(c) < header[12]
+                               ? components_equal(comp.entries, comp.path_pool, comp.path_pool + pool_size[c], e,
+                                                  kind, path, n, slashes)
+                               : path_equals(comp.entries, comp.path_pool, e, kind, path, n);
+        if (equal) return found(cursor, i - first + 1, comp_idx, c, entry_idx, e);
+    }
+    *cursor = end - first;
+    return 0;
+}
+
+// By scanning every table in order: *cursor is the next (component, entry)
+// to compare.
+int32_t find_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                     int32_t *entry_idx) {
+    // Sizing proves that every walk below ends.
+    if (!cmd_paths_table_sizing()) return 0;
+    const size_t n = std::strlen(path);
+    int32_t c = int32_t(*cursor >> scan_entry_bits);
+    int32_t from = int32_t(*cursor & ((1u << scan_entry_bits) - 1));
+    int32_t descriptors = 0;
+    while (descriptors < descriptor_limit && comp_info_table_def[descriptors].comp_num != 0) ++descriptors;
+    for (; c < descriptors; ++c, from = 0) {
+        const comp_info_def &comp = comp_info_table_def[c];
+        if (!comp.entries) continue;
+        for (int32_t e = 0; comp.entries[e].entry_num != 0; ++e)
+            if (e >= from && path_equals(comp.entries, comp.path_pool, e, kind, path, n))
+                return found(cursor, (uint32_t(c) << scan_entry_bits) + uint32_t(e) + 1, comp_idx, c,
+                             entry_idx, e);
+    }
+    *cursor = uint32_t(descriptors) << scan_entry_bits;
+    return 0;
+}
+
+} // namespace
+
+extern "C" int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
+                                      int32_t *comp_idx, int32_t *entry_idx) {
+    if (kind < 0 || kind > 3 || !path || !cursor || !comp_idx || !entry_idx) return 0;
+    // Taken into a register first: a test of the address in memory would
+    // need a GOT entry that the loader relocates.
+    const uint32_t *index = cmdpaths_path_index;
+    asm("" : "+r"(index));
+    if (index && index[0] == 1)
+        return find_indexed(kind, path, cursor, comp_idx, entry_idx);
+    return find_scanned(kind, path, cursor, comp_idx, entry_idx);
+}
