@@ -304,7 +304,7 @@ TEST(Diff, RefusedOperandsExitTwo)
         {{"diff", "/nonexistent.so", variant("base")},
          "cmdpaths diff: OLD '/nonexistent.so': No such file or directory\n"},
         {{"diff", variant("base"), VARIANTS_DIR}, "cmdpaths diff: NEW '" VARIANTS_DIR "': not a file\n"},
-        {{"diff", variant("base"), yaml}, "cmdpaths diff: NEW '" + yaml + "': cannot load the library: ..."},
+        {{"diff", variant("base"), yaml}, "cmdpaths diff: NEW '" + yaml + "': not an ELF file\n"},
         {{"diff", not_catalogue, variant("base")},
          "cmdpaths diff: OLD '" + not_catalogue +
              "': the library exports no comp_info_table_def: not a libcmdpaths library\n"},

@@ -65,7 +65,7 @@ expect libcmdpaths-dev include/cmdpaths/cmd_paths.h include/cmdpaths/cmd_paths_t
   "${doc//PKG/libcmdpaths-dev}" -- "share/man/man3/[A-Za-z_]+\.3\.gz"
 expect cmdpaths-tools bin/cmdpaths bin/cmdpaths-gen share/man/man1/cmdpaths\.1\.gz share/man/man1/cmdpaths-gen\.1\.gz \
   share/man/man5/cmdpaths-definitions\.5\.gz "share/cmdpaths/cmake/cmdpaths-gen-targets(-[a-z]+)?\.cmake" \
-  share/bash-completion/completions/cmdpaths "${doc//PKG/cmdpaths-tools}" -- "libexec/cmdpaths/cmdpaths-read"
+  share/bash-completion/completions/cmdpaths "${doc//PKG/cmdpaths-tools}"
 
 # The Python module, and what it needs to import.
 python_files=$(dpkg-deb -c "$python_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
@@ -88,7 +88,7 @@ field cmdpaths-tools Depends | grep -qF "libcmdpaths$major (>= $version)" ||
 root=$scratch/root
 for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools; do dpkg-deb -x "$(deb "$pkg")" "$root"; done
 mapfile -t binaries < <(find "$root" -type f \( -perm -u+x -o -name '*.so*' \) -exec sh -c 'file -b "$1" | grep -q ^ELF' _ {} \; -print | sort)
-((${#binaries[@]} >= 4)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
+((${#binaries[@]} >= 3)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
 [ "$arch" = amd64 ] && cf_object=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
 bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${cf_object[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
   { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }

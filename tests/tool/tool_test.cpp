@@ -29,13 +29,25 @@ struct Outcome {
     std::string out, err;
 };
 
+// Whether the tool is to answer from library files (CMDPATHS_LIBRARY), in
+// the second run of these tests, rather than from the library it links.
+bool from_library_files() { return std::getenv("TOOL_TEST_FROM_LIBRARY_FILES") != nullptr; }
+
 // Runs `argv` with `input` on its standard input; `library_dir`, when
-// given, is put first in LD_LIBRARY_PATH.
+// given, is put first in LD_LIBRARY_PATH, or in the second run names the
+// library file that CMDPATHS_LIBRARY gives the tool.
 Outcome run(const std::vector<std::string> &argv, const char *library_dir, std::string_view input = {})
 {
     std::vector<std::string> env_text;
+    if (from_library_files() && argv[0] == CMDPATHS_TOOL) {
+        env_text.push_back(std::string("CMDPATHS_LIBRARY=") +
+                           (library_dir ? std::string(library_dir) + "/libcmdpaths.so.0" : BUNDLED_LIBRARY));
+        library_dir = nullptr;
+    }
     std::string library_path = library_dir ? std::string("LD_LIBRARY_PATH=") + library_dir : "";
     for (char **e = environ; *e; ++e) {
+        if (std::strncmp(*e, "CMDPATHS_LIBRARY=", 17) == 0)
+            continue;
         if (library_dir && std::strncmp(*e, "LD_LIBRARY_PATH=", 16) == 0)
             library_path += std::string(":") + (*e + 16);
         else
@@ -640,7 +652,7 @@ TEST(Help, EverySubcommandHasIt)
 {
     Outcome overview = tool({"--help"});
     EXPECT_EQ(overview.status, 0);
-    EXPECT_TRUE(overview.out.starts_with("usage: cmdpaths SUBCOMMAND [ARGUMENTS]\n"));
+    EXPECT_TRUE(overview.out.starts_with("usage: cmdpaths [--library FILE] SUBCOMMAND [ARGUMENTS]\n"));
     EXPECT_NE(overview.out.find("\n  help "), std::string::npos);
     for (std::string flag : {"--help", "-h"})
         EXPECT_EQ(tool({"help", flag}).out, overview.out) << flag;
@@ -793,7 +805,13 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         List offered;
     };
     const CompletionCase cases[] = {
-        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "help", "--help"}},
+        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "help", "--help", "--library"}},
+        {{"--library", "/nonexistent-dir/x"}, {}}, // files, of which there are none
+        {{"--library", "lib.so", "ch"}, {"check"}},
+        {{"--library", "lib.so", "show", "delta", "--mode", ""}, {"cli", "yes", "no", "xml", "ro"}},
+        // The names of the library file's catalogue: the bundled one here.
+        {{"--library", BUNDLED_LIBRARY, "show", "lacp_"}, {"lacp_mgr"}},
+        {{"--library", BUNDLED_LIBRARY, "path", "2", "1", "--comp", "lacp_"}, {"lacp_mgr"}},
         {{"s"}, {"show", "stats"}},
         {{"show", "de"}, {"delta"}},
         {{"show", "delta", ""}, {"--mode", "--json", "--help"}},
@@ -1155,4 +1173,81 @@ TEST(ShippedCatalogue, StatsRows)
     EXPECT_LE(sh.populated_above_254, sh.units_above_254);
     EXPECT_LE(st.largest_table, st.entries);
     EXPECT_EQ(st.pool_bytes, st.pool_optimum);
+}
+
+// --library FILE answers as the library FILE answers its hosts: over the
+// fixture's library without LD_LIBRARY_PATH, and over the bundled library
+// byte for byte as the tool's own linked copy.
+TEST(Library, AFileAnswersAsTheLinkedLibrary)
+{
+    const std::string fixture = std::string(FIXTURE_LIBRARY_DIR) + "/libcmdpaths.so.0";
+    struct Source {
+        const char *library_dir;
+        std::string file;
+        std::vector<std::vector<std::string>> commands;
+    };
+    const Source sources[] = {
+        {FIXTURE_LIBRARY_DIR, fixture,
+         {{"components"}, {"show", "delta", "--mode", "xml"}, {"show", "2"}, {"path", "9", "0x99040002", "--kind", "ro"},
+          {"path", "2", "0x11020001"}, {"path", "2", "0x11ff0002", "--comp", "omega", "--kind", "ro", "--json"},
+          {"enum", "2", "0x11040002", "1"}, {"find", "counter"}, {"stats", "--json"}, {"check"}}},
+        {nullptr, BUNDLED_LIBRARY,
+         {{"components", "--json"}, {"show", "lacp_mgr", "--mode", "xml"}, {"show", "event_logger", "--mode", "ro"},
+          {"path", "14", "0x0f450008"}, {"path", "2", "0x11450063"}, {"enum", "6", "0x02160003", "2"},
+          {"enum", "6", "0x02160003", "--check", "7"}, {"find", "parity"},
+          {"find", "--exact", "/configure/console@/parity/parity"}, {"stats"}, {"check", "--json"},
+          {"--version"}}},
+    };
+    for (const Source &source : sources)
+        for (const auto &command : source.commands) {
+            std::vector<std::string> linked{CMDPATHS_TOOL}, from_file{CMDPATHS_TOOL, "--library", source.file};
+            linked.insert(linked.end(), command.begin(), command.end());
+            from_file.insert(from_file.end(), command.begin(), command.end());
+            Outcome expected = run(linked, source.library_dir), got = run(from_file, nullptr);
+            EXPECT_EQ(got.status, expected.status) << from_file[3];
+            EXPECT_EQ(got.out, expected.out) << from_file[3];
+            EXPECT_EQ(got.err, expected.err) << from_file[3];
+            EXPECT_FALSE(expected.out.empty() && expected.err.empty()) << from_file[3];
+        }
+}
+
+TEST(Library, AFileThatIsNoCatalogueIsRefused)
+{
+    const std::string broken = std::string(BROKEN_LIBRARY_DIR) + "/libcmdpaths.so.0";
+    const std::string tool_file = CMDPATHS_TOOL;
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string err; // the whole line, or its start when it ends in "..."
+    };
+    const Refusal cases[] = {
+        {{"--library", "/nonexistent.so", "components"},
+         "cmdpaths components: --library '/nonexistent.so': No such file or directory\n"},
+        {{"--library", CMDPATHS_COMPLETION, "check"},
+         "cmdpaths check: --library '" CMDPATHS_COMPLETION "': not an ELF file\n"},
+        {{"--library=" + tool_file, "stats"},
+         "cmdpaths stats: --library '" + tool_file + "': the library exports no comp_info_table_def: not a "
+         "libcmdpaths library\n"},
+        // Lookups over tables that break an invariant have no defined answer.
+        {{"--library", broken, "show", "4"}, "cmdpaths show: --library '" + broken + "': the tables break ..."},
+        {{"--library", broken, "diff", broken, broken},
+         "cmdpaths diff: --library does not apply: give the libraries as OLD and NEW\n"},
+        {{"--library"}, "cmdpaths: --library needs FILE\n"},
+    };
+    for (const Refusal &c : cases) {
+        std::vector<std::string> argv{CMDPATHS_TOOL};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Outcome r = run(argv, nullptr);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        if (c.err.ends_with("...")) {
+            EXPECT_TRUE(r.err.starts_with(c.err.substr(0, c.err.size() - 3))) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    // The checker still reports on such tables.
+    Outcome r = run({CMDPATHS_TOOL, "--library", broken, "check"}, nullptr);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("invariant: "), std::string::npos) << r.out;
 }

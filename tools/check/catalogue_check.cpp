@@ -496,11 +496,11 @@ private:
                     invariant(n, num, Msg() << kn << " depth " << r.depth
                                             << " is not above the parent's depth " << qr.depth
                                             << " (position " << r.parent << ")");
-                else if (slashes(q.tail) < static_cast<uint32_t>(r.depth - qr.depth))
+                else if (slashes(q.tail) < int64_t(r.depth) - qr.depth)
                     invariant(n, num, Msg() << kn << " parent's tail (position " << r.parent
                                             << ") holds " << slashes(q.tail) << " '/', depth "
                                             << r.depth << " over the parent's depth " << qr.depth
-                                            << " needs " << r.depth - qr.depth);
+                                            << " needs " << int64_t(r.depth) - qr.depth);
                 if (q.expanded) {
                     p.full = std::string(prefix(q.full, r.depth)) + std::string(p.tail);
                     p.expanded = true;

@@ -1,11 +1,69 @@
 #include "catalogue.h"
 
 #include "arguments.h"
+#include "catalogue_file.h"
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace cmdpaths_tool {
+
+namespace {
+
+struct LibraryFile {
+    cmdpaths::reader::CatalogueFile file;
+    std::string path, what;
+    std::unique_ptr<Lookups> lookups;
+};
+
+std::optional<LibraryFile> &library_file()
+{
+    static std::optional<LibraryFile> file;
+    return file;
+}
+
+} // namespace
+
+void use_library_file(const std::string &path, const std::string &what)
+{
+    try {
+        library_file().emplace(LibraryFile{cmdpaths::reader::CatalogueFile::read(path), path, what, nullptr});
+    } catch (const cmdpaths::reader::ReadError &e) {
+        throw UsageError{what + ": " + e.message};
+    }
+    library_file()->lookups = file_lookups(library_file()->file.view(), cmd_path_complete);
+}
+
+Lookups &lookups() { return library_file() ? *library_file()->lookups : linked_lookups(); }
+
+const std::string *library_file_name() { return library_file() ? &library_file()->path : nullptr; }
+
+cmdpaths::check::CatalogueView catalogue_view()
+{
+    if (library_file())
+        return library_file()->file.view();
+    // The command info tables are looked up by their exported names, as
+    // other programs find them.
+    return {comp_info_table_def, component_idx_2_name, last_component_idx,
+            cmdpaths::check::exported_info_table_by_dlsym};
+}
+
+void require_sound_tables()
+{
+    namespace check = cmdpaths::check;
+    if (!library_file())
+        return;
+    const check::CatalogueView &view = library_file()->file.view();
+    check::Report report = check::check_catalogue(view);
+    std::size_t broken = report.count(check::Severity::invariant);
+    for (const check::Finding &f : report.findings)
+        if (f.severity == check::Severity::invariant)
+            throw UsageError{library_file()->what + ": the tables break " + std::to_string(broken) +
+                             (broken == 1 ? " invariant: " : " invariants, the first: ") +
+                             check::format_finding(f, view) + "; 'cmdpaths check' lists them"};
+}
 
 std::string_view table_kind_name(TableKind kind)
 {
@@ -69,6 +127,14 @@ static bool tables_end_in_reach()
 
 std::span<const comp_info_def> descriptors()
 {
+    if (library_file()) {
+        // The reader bounded the array: it ends within its walk limit.
+        const comp_info_def *all = library_file()->file.view().descriptors;
+        std::size_t n = 0;
+        while (all[n].comp_num != 0)
+            ++n;
+        return {all, n};
+    }
     static const std::span<const comp_info_def> all = [] {
         if (!cmd_paths_table_sizing()) {
             if (tables_end_in_reach())
@@ -86,8 +152,9 @@ std::span<const comp_info_def> descriptors()
 Component component(int32_t number)
 {
     std::string_view name;
-    if (number < last_component_idx)
-        name = component_idx_2_name[number];
+    const cmdpaths::check::CatalogueView view = catalogue_view();
+    if (number < view.name_count && view.names[number])
+        name = view.names[number];
     return {number, name, &descriptors()[static_cast<std::size_t>(number - 1)]};
 }
 
@@ -102,7 +169,7 @@ int32_t parse_component(std::string_view text, std::string_view what)
     }
     int32_t number = 0;
     std::string name(text);
-    if (!find_comp_index_from_name(name.c_str(), 0, &number))
+    if (!lookups().find_comp_index_from_name(name.c_str(), &number))
         throw UsageError{quoted(what, text) + ": neither a component name nor a number"};
     if (number < 1 || number > count)
         throw UsageError{quoted(what, text) + ": the name belongs to no component"};
@@ -111,7 +178,7 @@ int32_t parse_component(std::string_view text, std::string_view what)
 
 int32_t attr_component(uint32_t attr)
 {
-    return attr_uses_comp_index(attr) ? cmd_comp_index : static_cast<int32_t>(attr >> 16 & 0xFF);
+    return attr_uses_comp_index(attr) ? lookups().comp_index() : static_cast<int32_t>(attr >> 16 & 0xFF);
 }
 
 } // namespace cmdpaths_tool

@@ -4,14 +4,30 @@
 
 #include "catalogue_check.h"
 #include "cmd_paths.h"
+#include "lookups.h"
 #include "path_expander.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace cmdpaths_tool {
+
+// The catalogue that the subcommands answer from: the linked library's, or
+// the one of the library file that use_library_file() read. `what` names
+// the file in messages ("--library 'FILE'"); UsageError when it cannot be
+// read or is not a catalogue library.
+void use_library_file(const std::string &path, const std::string &what);
+Lookups &lookups();
+// The file given to use_library_file(), or null for the linked library.
+const std::string *library_file_name();
+cmdpaths::check::CatalogueView catalogue_view();
+// Refuses (UsageError) a library file whose tables break an invariant: the
+// library's lookups have no defined answer over them. Nothing for the
+// linked library, whose lookups answer as they do for any host.
+void require_sound_tables();
 
 enum class TableKind { absent, empty, populated };
 std::string_view table_kind_name(TableKind kind);

@@ -1,8 +1,6 @@
 // A catalogue as plain values: what a host can see of a built library,
 // component by component, with every path expanded and every enumeration
-// list and index block read out. `cmdpaths-read` builds the image inside a
-// process of its own and sends it to `cmdpaths diff` in the exchange form
-// below; both ends are the same build, so the form is native and unversioned.
+// list and index block read out: what `cmdpaths diff` compares.
 #pragma once
 
 #include "catalogue_check.h"
@@ -55,10 +53,5 @@ using PathExpansion =
 // The image of a catalogue whose tables hold every invariant (check them
 // first: the walks trust the tables' offsets and terminators).
 CatalogueImage image_of(const cmdpaths::check::CatalogueView &view, const PathExpansion &expand);
-
-// The exchange form: the image as bytes, and back. read_image returns
-// nullopt when the bytes are cut short or malformed.
-std::string write_image(const CatalogueImage &image);
-std::optional<CatalogueImage> read_image(std::string_view bytes);
 
 } // namespace cmdpaths_tool

@@ -1,5 +1,5 @@
-// The images of built libraries, each read by cmdpaths-read in a process of
-// its own (see catalogue_reader.cpp).
+// The images of built libraries, each read as a file (see catalogue_file.h):
+// nothing of a library runs.
 #pragma once
 
 #include "catalogue_image.h"
@@ -15,9 +15,9 @@ struct LibraryOperand {
     std::string_view path;
 };
 
-// Reads every library at once, one reader each. Throws UsageError naming
-// the argument when a library cannot be found, loaded or read, or when its
-// tables break an invariant.
+// Reads every library, checks its tables and makes its image. Throws
+// UsageError naming the argument when a library cannot be read, is not a
+// catalogue library, or its tables break an invariant.
 std::vector<CatalogueImage> read_library_images(std::span<const LibraryOperand> libraries);
 
 } // namespace cmdpaths_tool

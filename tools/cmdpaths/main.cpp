@@ -1,12 +1,15 @@
 // cmdpaths: shows the command catalogue that libcmdpaths carries, through
 // the library's own functions and exported tables, as any host program
 // sees it.
+#include "catalogue.h"
 #include "subcommands.h"
 #include "version.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +20,8 @@ namespace {
 
 std::string overview()
 {
-    std::string text = "usage: cmdpaths SUBCOMMAND [ARGUMENTS]\n\n"
-                       "Shows the command catalogue of libcmdpaths.\n\n"
+    std::string text = "usage: cmdpaths [--library FILE] SUBCOMMAND [ARGUMENTS]\n\n"
+                       "Shows the command catalogue of libcmdpaths, or of a library FILE.\n\n"
                        "Subcommands:\n";
     for (const Subcommand &sub : subcommands()) {
         text += "  " + std::string(sub.name);
@@ -26,6 +29,10 @@ std::string overview()
         text += std::string(sub.summary) + "\n";
     }
     text += "  help        this overview; 'help SUBCOMMAND' describes a subcommand\n";
+    text += "\nOptions before SUBCOMMAND:\n"
+            "  --library FILE  answer from the catalogue library FILE, read as a file\n"
+            "                  and never run (also: the environment variable\n"
+            "                  CMDPATHS_LIBRARY); without it, the linked libcmdpaths\n";
     text += "\nComponents are given by name or number, numbers in decimal or 0x hex.\n"
             "'cmdpaths SUBCOMMAND --help' describes a subcommand; 'cmdpaths --version'\n"
             "gives the versions of the tool and the library and the catalogue's digest.\n\n"
@@ -52,6 +59,27 @@ int fail(std::string_view prefix, std::string_view message, int status)
 
 int run(std::span<char *const> argv)
 {
+    // --library FILE (or CMDPATHS_LIBRARY) before the subcommand: the
+    // catalogue library that it answers from, read as a file.
+    std::optional<std::string> library;
+    std::string library_what;
+    bool from_environment = false;
+    if (argv.size() >= 2 && std::string_view(argv[1]) == "--library") {
+        if (argv.size() < 3)
+            return fail("cmdpaths", "--library needs FILE", 2);
+        library = argv[2];
+        argv = argv.subspan(2); // argv[1] is now the subcommand
+    } else if (argv.size() >= 2 && std::string_view(argv[1]).starts_with("--library=")) {
+        library = std::string(std::string_view(argv[1]).substr(10));
+        argv = argv.subspan(1);
+    }
+    if (library) {
+        library_what = quoted("--library", *library);
+    } else if (const char *file = std::getenv("CMDPATHS_LIBRARY"); file && *file) {
+        library = file;
+        library_what = quoted("CMDPATHS_LIBRARY", file);
+        from_environment = true;
+    }
     if (argv.size() < 2)
         return fail("cmdpaths", "missing SUBCOMMAND; try 'cmdpaths --help'", 2);
     std::string_view name = argv[1];
@@ -76,7 +104,12 @@ int run(std::span<char *const> argv)
                             "' after --version; try 'cmdpaths --help'",
                         2);
         try {
+            // The catalogue's identity is that of the library file, if any.
+            if (library)
+                use_library_file(*library, library_what);
             return write(stdout, version_text()) ? 0 : 2;
+        } catch (const UsageError &e) {
+            return fail("cmdpaths --version", e.message, 2);
         } catch (const LookupError &e) {
             return fail("cmdpaths --version", e.message, 1);
         }
@@ -94,6 +127,11 @@ int run(std::span<char *const> argv)
         if (args.help)
             return write(stdout, sub->help) ? 0 : 2;
         expect_positionals(args, sub->positionals, sub->required);
+        // diff reads the libraries that it is given.
+        if (library && name == "diff" && !from_environment)
+            throw UsageError{"--library does not apply: give the libraries as OLD and NEW"};
+        if (library && name != "diff")
+            use_library_file(*library, library_what);
         status = sub->run(args, out);
     } catch (const UsageError &e) {
         return fail(prefix, e.message, 2);

@@ -10,8 +10,8 @@
 namespace cmdpaths_tool {
 
 // cmd_path_complete of the linked library, or the same function of another
-// loaded one. (This header leaves cmd_paths.h out, so that cmdpaths-read,
-// which must not link the library, can use it.)
+// loaded one (this header leaves cmd_paths.h out, so that programs that load
+// the library themselves can use it).
 using PathCompletion = char *(*)(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
                                  uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos,
                                  char *buf_lo, char *buf_hi);

@@ -105,7 +105,7 @@ void attr_member(JsonWriter &json, uint32_t attr)
 void apply_comp_option(const Arguments &args, uint32_t attr)
 {
     if (auto comp = args.option("comp"))
-        cmd_comp_index = parse_component(*comp, "--comp");
+        lookups().comp_index() = parse_component(*comp, "--comp");
     else if (attr_uses_comp_index(attr))
         throw UsageError{quoted("ATTR", args.positionals[1]) +
                          ": component byte 0xFF needs --comp COMPONENT"};
@@ -195,6 +195,7 @@ int run_show(const Arguments &args, std::string &out)
                                                  {"no", {3, show_no}},
                                                  {"xml", {1, show_xml}},
                                                  {"ro", {4, show_ro}}};
+    require_sound_tables();
     int32_t number = parse_component(args.positionals[0], "COMPONENT");
     ShowMode mode = parse_choice(args.option("mode").value_or("cli"), "--mode", modes);
     if (args.flag("json")) {
@@ -205,7 +206,7 @@ int run_show(const Arguments &args, std::string &out)
     // buffer; a first path lookup tells that apart from an empty listing.
     const comp_info_def &def = *component(number).def;
     if (component(number).kind() == TableKind::populated && def.entries[0].cli_off != 0 &&
-        cmd_path_get_from_entry(number - 1, 0) == nullptr)
+        lookups().path_get_from_entry(number - 1, 0) == nullptr)
         throw LookupError{"out of memory: no room for the library's path buffer"};
     // A column header over the dump's lines; the library prints them
     // itself, so the header goes out first.
@@ -215,7 +216,7 @@ int run_show(const Arguments &args, std::string &out)
         if (std::fputs(header, stdout) < 0)
             throw LookupError{"cannot write the output"};
     }
-    cmd_path_show(number, mode.library_mode);
+    lookups().path_show(number, mode.library_mode);
     // The dump ends "no table" without a newline; the terminal needs one.
     if (component(number).kind() != TableKind::populated)
         out += '\n';
@@ -231,6 +232,7 @@ bool is_search_error(std::string_view text)
 
 int run_path(const Arguments &args, std::string &out)
 {
+    require_sound_tables();
     int32_t cid = parse_signed(args.positionals[0], "CID");
     uint32_t attr = parse_unsigned(args.positionals[1], "ATTR");
     PathKind kind = parse_choice(args.option("kind").value_or("cli"), "--kind", kind_choices);
@@ -239,17 +241,17 @@ int run_path(const Arguments &args, std::string &out)
     // cmd_path_get tells why a search failed; cmd_xmlpath_get gives any
     // kind and the key nibble's value, but only null on failure.
     descriptors(); // a sizing failure named as such, not as a failed search
-    const char *cli = cmd_path_get(cid, attr, nullptr);
+    const char *cli = lookups().path_get(cid, attr, nullptr);
     if (cli != nullptr && is_search_error(cli))
         throw LookupError{lookup_name(cid, attr) + ": " + cli};
     static constexpr uint32_t xml_kinds[] = {3, 0, 1, 2}; // cli, yes, no, ro
     uint32_t key = 0;
-    const char *path = cmd_xmlpath_get(cid, attr, &key, xml_kinds[static_cast<int>(kind)]);
-    bool exact = cmd_exact_path_found != 0;
+    const char *path = lookups().xmlpath_get(cid, attr, &key, xml_kinds[static_cast<int>(kind)]);
+    bool exact = lookups().exact_path_found() != 0;
     // Null for an entry that has the path: the library had no memory for
     // its path buffer.
     if (path == nullptr && cli == nullptr && attr_component(attr) != -1)
-        if (const cmd_path_entry *e = cmd_find_attr(attr_component(attr) - 1, cid, attr, nullptr);
+        if (const cmd_path_entry *e = lookups().find_attr(attr_component(attr) - 1, cid, attr, nullptr);
             e != nullptr && e->cli_off != 0)
             throw LookupError{"out of memory: no room for the library's path buffer"};
     if (path == nullptr)
@@ -292,6 +294,7 @@ bool is_enum_failure(std::string_view text, int32_t value)
 
 int run_enum(const Arguments &args, std::string &out)
 {
+    require_sound_tables();
     int32_t cid = parse_signed(args.positionals[0], "CID");
     uint32_t attr = parse_unsigned(args.positionals[1], "ATTR");
     auto check = args.option("check");
@@ -315,7 +318,7 @@ int run_enum(const Arguments &args, std::string &out)
         member(json, "value", value);
     };
     if (!check) {
-        std::string_view name = cmd_enum_get(cid, attr, value);
+        std::string_view name = lookups().enum_get(cid, attr, value);
         if (is_enum_failure(name, value))
             throw LookupError{what + ": " + std::string(name)};
         if (args.flag("json")) {
@@ -335,10 +338,10 @@ int run_enum(const Arguments &args, std::string &out)
     if (number == -1)
         throw LookupError{what + ": bad-comp-idx"};
     const char *err = nullptr;
-    const cmd_path_entry *entry = cmd_find_attr(number - 1, cid, attr, &err);
+    const cmd_path_entry *entry = lookups().find_attr(number - 1, cid, attr, &err);
     if (entry == nullptr)
         throw LookupError{what + ": " + err};
-    bool in_list = cmd_enum_map_get(cid, attr, value) == 0;
+    bool in_list = lookups().enum_map_get(cid, attr, value) == 0;
     if (!in_list && entry->enum_idx == 0)
         throw LookupError{what + ": (null:no-enum-table)"};
     if (args.flag("json")) {
@@ -374,6 +377,7 @@ int run_find(const Arguments &args, std::string &out)
     const bool exact = args.flag("exact");
     if (exact && text.find('\0') != std::string_view::npos)
         throw UsageError{"PATH holds a NUL byte"};
+    require_sound_tables();
     struct Match {
         Component comp;
         const cmd_path_entry *entry;
@@ -388,7 +392,7 @@ int run_find(const Arguments &args, std::string &out)
         for (PathKind kind : check::all_path_kinds) {
             uint32_t cursor = 0;
             int32_t c = 0, e = 0;
-            while (cmdpaths_find_path(find_path_kind(kind), path.c_str(), &cursor, &c, &e) == 1) {
+            while (lookups().find_path(find_path_kind(kind), path.c_str(), &cursor, &c, &e) == 1) {
                 const Component comp = component(c + 1);
                 matches.push_back({comp, &comp.entries()[static_cast<std::size_t>(e)], kind, path});
             }
@@ -440,13 +444,8 @@ int run_find(const Arguments &args, std::string &out)
 
 // ---- stats and check --------------------------------------------------------
 
-// The loaded library's tables, for the independent checker. The command info
-// tables are looked up by their exported names, as other programs find them.
-check::CatalogueView loaded_catalogue()
-{
-    return {comp_info_table_def, component_idx_2_name, last_component_idx,
-            check::exported_info_table_by_dlsym};
-}
+// The catalogue's tables, for the independent checker.
+check::CatalogueView loaded_catalogue() { return catalogue_view(); }
 
 std::string kind_list(const check::Stats &st, uint32_t check::KindFigures::*figure)
 {
@@ -455,6 +454,13 @@ std::string kind_list(const check::Stats &st, uint32_t check::KindFigures::*figu
         text += format("%s%s %u", text.empty() ? "" : ", ", check::kind_name(kind),
                        st.kinds[static_cast<std::size_t>(kind)].*figure);
     return text;
+}
+
+// The name at position 0 of the catalogue's name array.
+const char *placeholder_name()
+{
+    const check::CatalogueView view = catalogue_view();
+    return view.name_count > 0 && view.names[0] ? view.names[0] : "";
 }
 
 void stats_text(const check::Stats &st, std::string &out)
@@ -467,7 +473,7 @@ void stats_text(const check::Stats &st, std::string &out)
     const std::pair<const char *, std::string> rows[] = {
         {"Component numbers",
          format("1 to %u; component_idx_2_name holds %u names, the placeholder \"%s\" at position 0",
-                st.components, st.names, last_component_idx > 0 ? component_idx_2_name[0] : "")},
+                st.components, st.names, placeholder_name())},
         {"Descriptors", format("%u, then the all-zero terminator", st.components)},
         {"Components without tables", format("%u", st.absent)},
         {"Units", format("%u", st.empty + st.populated)},
@@ -684,8 +690,9 @@ int run_stats(const Arguments &args, std::string &out)
 void finding_name(JsonWriter &json, int32_t number)
 {
     json.key("name");
-    if (number >= 1 && number < last_component_idx && component_idx_2_name[number] != nullptr)
-        json.string(component_idx_2_name[number]);
+    const check::CatalogueView view = catalogue_view();
+    if (number >= 1 && number < view.name_count && view.names[number] != nullptr)
+        json.string(view.names[number]);
     else
         json.null();
 }
@@ -897,7 +904,7 @@ arguments.
 
 Compares the catalogues of two built libraries, OLD and NEW (paths of
 libcmdpaths.so files), as the host programs see them. Each library is read
-by cmdpaths-read, a process of its own, and checked first.
+as a file of any target, never loaded or run, and checked first.
 
 Components are matched by name, then by number. Within a component every
 match key of either library is searched as cmd_find_attr searches it, with

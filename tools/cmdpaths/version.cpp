@@ -36,9 +36,14 @@ private:
     Sha256 sha_;
 };
 
-// The file the loaded library's tables come from.
+// The file the catalogue's tables come from: the library file given, or
+// the linked library's.
 std::string library_file()
 {
+    if (const std::string *given = library_file_name()) {
+        char resolved[PATH_MAX];
+        return realpath(given->c_str(), resolved) ? resolved : *given;
+    }
     Dl_info info{};
     if (!dladdr(static_cast<const void *>(comp_info_table_def), &info) || !info.dli_fname)
         return "(unknown file)";
@@ -98,8 +103,7 @@ std::string catalogue_digest(const CatalogueImage &image)
 
 std::string version_text()
 {
-    check::CatalogueView view{comp_info_table_def, component_idx_2_name, last_component_idx,
-                              check::exported_info_table_by_dlsym};
+    const check::CatalogueView view = catalogue_view();
     check::Report report = check::check_catalogue(view);
     if (std::size_t broken = report.count(check::Severity::invariant))
         throw LookupError{"the catalogue breaks " + std::to_string(broken) +

@@ -14,7 +14,8 @@ namespace cmdpaths_tool {
 // every architecture and with every layout of its pools.
 std::string catalogue_digest(const CatalogueImage &image);
 
-// The three lines of --version:
+// The three lines of --version, of the linked library or of the library
+// file that the subcommands answer from (--library):
 //   cmdpaths 0.2.0
 //   library 0.2.0 /usr/lib/x86_64-linux-gnu/libcmdpaths.so.0.2.0
 //   catalogue sha256:<64 hex digits>

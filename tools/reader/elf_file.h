@@ -1,0 +1,101 @@
+// A shared object read as a file: its ELF header, its sections, its dynamic
+// symbols and the relocations that fill its data words, for any target by
+// its ELF class and byte order. Nothing of the file is run. Every offset,
+// size, count and index is checked against the file before it is followed;
+// a file that breaks one throws ReadError, whose message says what is wrong.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace cmdpaths::reader {
+
+// One line, without the file's name: what makes the file unreadable.
+struct ReadError {
+    std::string message;
+};
+
+// A text of the file as it may stand in a one-line message: bytes other than
+// printable ASCII written \xNN.
+std::string printable(std::string_view text);
+
+class ElfFile {
+public:
+    struct Section {
+        uint32_t index;
+        uint32_t type;
+        uint64_t flags, addr, offset, size;
+        uint32_t link, info;
+        uint64_t entsize;
+    };
+    struct Symbol {
+        std::string_view name;
+        uint64_t value, size;
+        uint16_t shndx;
+        uint8_t type;
+    };
+
+    // Reads the headers, the dynamic symbols and the relocations of `bytes`,
+    // which must outlive this value.
+    explicit ElfFile(std::span<const unsigned char> bytes);
+
+    bool is64() const { return is64_; }
+    bool big_endian() const { return big_endian_; }
+    unsigned pointer_size() const { return is64_ ? 8 : 4; }
+    // "x86-64", "i386", "aarch64", "arm", "ppc64", "s390x".
+    std::string_view target() const { return target_; }
+
+    const std::vector<Section> &sections() const { return sections_; }
+
+    // A symbol that the file defines and exports, by name; nullopt when it
+    // has none of that name (or only an undefined reference).
+    std::optional<Symbol> symbol(std::string_view name) const;
+
+    // The section whose loaded bytes hold address `addr` (sections without
+    // bytes in the file, such as .bss, hold none); null when none does.
+    const Section *section_at(uint64_t addr) const;
+    std::span<const unsigned char> bytes_of(const Section &section) const;
+
+    // The address that the pointer word at `addr` holds once the loader has
+    // relocated it, the file loaded at address 0; 0 for a null pointer.
+    // Throws ReadError when the word lies outside the file's data or its
+    // relocation is not one that a data pointer takes.
+    uint64_t pointer_at(uint64_t addr) const;
+
+    // A 32-bit word in the file's byte order.
+    uint32_t word(const unsigned char *p) const;
+
+private:
+    struct Relocation {
+        uint32_t type;
+        uint32_t symbol;
+        int64_t addend;
+        bool has_addend; // RELA: the addend is in the record, not in the word
+    };
+
+    std::span<const unsigned char> bytes_;
+    bool is64_ = false, big_endian_ = false;
+    uint16_t machine_ = 0;
+    std::string_view target_;
+    std::vector<Section> sections_;
+    std::vector<const Section *> loaded_; // by address
+    std::vector<Symbol> dynsym_;
+    std::unordered_map<std::string_view, std::size_t> defined_;
+    std::unordered_map<uint64_t, Relocation> relocations_;
+
+    uint64_t read(uint64_t offset, unsigned size) const;
+    uint64_t field(std::span<const unsigned char> record, std::size_t at, unsigned size) const;
+    void read_sections(uint64_t shoff, uint32_t shnum, uint32_t shentsize);
+    void read_dynamic_symbols();
+    void read_relocations(const Section &section);
+    void read_relr(const Section &section);
+    void add_relocation(uint64_t at, Relocation r);
+    uint64_t word_at_address(uint64_t addr, unsigned size) const;
+};
+
+} // namespace cmdpaths::reader
