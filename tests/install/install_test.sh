@@ -47,7 +47,7 @@ out=$(LD_LIBRARY_PATH="$scratch/example" "${emulator[@]}" "$scratch/example/fan_
 $out"
 # The installed tool answers from the example's library, read as a file, as
 # the library answered its host; a file that is not a catalogue is refused.
-tool() { "$prefix/bin/cmdpaths" --library "$scratch/example/libfan_paths.so" "$@"; }
+tool() { "${emulator[@]}" "$prefix/bin/cmdpaths" --library "$scratch/example/libfan_paths.so" "$@"; }
 from_file="psu_monitor is component $(tool components --json | grep -o '"number":[0-9]*,"name":"psu_monitor"' | grep -o '[0-9]*' | head -1)
 fan speed: $(tool path 1 0x02020001 | sed -n 's/^path  *//p')
 speed 2: $(tool enum 1 0x02020001 2)
@@ -56,7 +56,7 @@ $(tool find --exact /__readonly__/TABLE_psu/ROW_psu/watts | awk 'NR == 2 { print
 [ "$from_file" = "$expected" ] || fail "cmdpaths --library libfan_paths.so answered:
 $from_file"
 quiet tool check
-if refused=$("$prefix/bin/cmdpaths" --library "$scratch/example/fan_host" components 2>&1); then
+if refused=$("${emulator[@]}" "$prefix/bin/cmdpaths" --library "$scratch/example/fan_host" components 2>&1); then
   fail "cmdpaths --library fan_host answered: $refused"
 fi
 [ "$refused" = "cmdpaths components: --library '$scratch/example/fan_host': the library exports no comp_info_table_def: not a libcmdpaths library" ] ||
