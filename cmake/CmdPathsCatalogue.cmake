@@ -34,11 +34,28 @@ include(CheckCXXSourceCompiles)
 # come from: the installed package, or this project's own targets.
 function(_cmdpaths_parts)
   if(DEFINED _CMDPATHS_INCLUDE_DIR)
-    if(NOT TARGET cmdpaths::cmdpaths-gen)
+    # The generator runs on the build machine: in a cross build the one
+    # that CMDPATHS_GEN names or the build machine's own tools package
+    # installed, never the target's.
+    if(CMAKE_CROSSCOMPILING AND NOT CMDPATHS_GEN)
+      find_program(CMDPATHS_GEN cmdpaths-gen NO_CMAKE_FIND_ROOT_PATH)
+      if(NOT CMDPATHS_GEN)
+        message(FATAL_ERROR "a cross build runs the build machine's cmdpaths-gen: install cmdpaths-tools "
+                            "on the build machine, or name one with -DCMDPATHS_GEN=<path>")
+      endif()
+    endif()
+    if(CMDPATHS_GEN)
+      if(NOT TARGET cmdpaths::gen-from-build-machine)
+        add_executable(cmdpaths::gen-from-build-machine IMPORTED GLOBAL)
+        set_target_properties(cmdpaths::gen-from-build-machine PROPERTIES IMPORTED_LOCATION ${CMDPATHS_GEN})
+      endif()
+      set(gen cmdpaths::gen-from-build-machine PARENT_SCOPE)
+    elseif(TARGET cmdpaths::cmdpaths-gen)
+      set(gen cmdpaths::cmdpaths-gen PARENT_SCOPE)
+    else()
       message(FATAL_ERROR "building a catalogue needs cmdpaths-gen, which is installed with the tools "
                           "(package cmdpaths-tools)")
     endif()
-    set(gen cmdpaths::cmdpaths-gen PARENT_SCOPE)
     set(lookups cmdpaths::lookups PARENT_SCOPE)
     set(headers ${_CMDPATHS_INCLUDE_DIR}/cmdpaths PARENT_SCOPE)
     set(map ${_CMDPATHS_MODULE_DIR}/libcmdpaths.map PARENT_SCOPE)
@@ -155,14 +172,18 @@ function(_cmdpaths_add_library name)
   # Marked as needing indirect access to its data, so that the loader refuses
   # a host that still carries copy relocations of the tables (linked against
   # an older release) instead of letting it read truncated copies.
+  # Only the x86 linkers know the mark; the others warn that they ignore it.
   if(NOT DEFINED CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
-    set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,indirect-extern-access)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,--fatal-warnings,-z,indirect-extern-access)
     set(CMAKE_REQUIRED_QUIET ON)
     check_cxx_source_compiles("int main() { return 0; }" CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
   endif()
   if(CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
     target_link_options(${name} PRIVATE -Wl,-z,indirect-extern-access)
   endif()
+  # Its hosts are built as position-independent code, which reaches the
+  # exported data through the GOT and never copies it (see cmd_paths.h).
+  set_target_properties(${name} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
   if(TARGET cmdpaths::headers)
     target_link_libraries(${name} PUBLIC cmdpaths::headers)
   else()

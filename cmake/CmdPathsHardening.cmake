@@ -12,6 +12,10 @@ if(NOT CMDPATHS_HARDENING)
 endif()
 
 set(_cmdpaths_given_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS}")
+# A flag that clang takes but ignores for the target (stack clash protection
+# on 64-bit ARM) only warns: the checks count that as missing.
+set(_cmdpaths_required_flags "${CMAKE_REQUIRED_FLAGS}")
+string(APPEND CMAKE_REQUIRED_FLAGS " -Werror")
 if(NOT _cmdpaths_given_flags MATCHES "-fstack-protector")
   add_compile_options(-fstack-protector-strong)
 endif()
@@ -32,4 +36,5 @@ if(NOT _cmdpaths_given_flags MATCHES "-fcf-protection")
     add_compile_options(-fcf-protection)
   endif()
 endif()
+set(CMAKE_REQUIRED_FLAGS "${_cmdpaths_required_flags}")
 add_link_options(LINKER:-z,relro LINKER:-z,now)

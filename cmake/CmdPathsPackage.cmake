@@ -53,6 +53,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.[0-9])
 foreach(page IN LISTS man_pages)
   get_filename_component(name ${page} NAME)
+  # A build that takes its generator from elsewhere (CMDPATHS_GEN) installs none.
+  if(CMDPATHS_GEN AND name STREQUAL "cmdpaths-gen.1")
+    continue()
+  endif()
   string(REGEX REPLACE ".*\\." "" section ${name})
   configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
   if(section STREQUAL "3")

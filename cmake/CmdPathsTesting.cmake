@@ -14,6 +14,9 @@ endif()
 function(cmdpaths_fixture_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;CATALOGUE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_CATALOGUE})
+  # The catalogue is this program's own definition of the exported data, as
+  # the generated one is the library's.
+  set_source_files_properties(${ARG_CATALOGUE} PROPERTIES COMPILE_DEFINITIONS CMD_PATHS_BUILDING_LIBRARY)
   target_link_libraries(${name} PRIVATE cmdpaths_lookups cmdpaths_test_support GTest::gmock GTest::gtest_main)
   target_link_options(${name} PRIVATE -Wl,--wrap=malloc,--wrap=calloc,--wrap=strdup)
   include(GoogleTest)

@@ -1,8 +1,9 @@
 # Checks the dynamic symbol table of libcmdpaths.so: it defines every
 # function and table of the library's interface, any number of
-# <unit>_command_info_table, and nothing else; functions are code and
-# tables are data.
-#   cmake -DNM=<nm> -DLIBRARY=<libcmdpaths.so> -P check_exports.cmake
+# <unit>_command_info_table, and nothing else; functions are code (nm's
+# type FUNCTION_TYPE: T, or D where a function's symbol names its descriptor,
+# as on 64-bit PowerPC ELFv1) and tables are data.
+#   cmake -DNM=<nm> -DLIBRARY=<libcmdpaths.so> [-DFUNCTION_TYPE=D] -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/listing.cmake)
 set(functions
@@ -13,6 +14,9 @@ set(functions
 set(tables comp_info_table_def component_idx_2_name last_component_idx cmd_comp_index
     cmd_exact_path_found)
 
+if(NOT FUNCTION_TYPE)
+  set(FUNCTION_TYPE T)
+endif()
 read_listing(lines ${NM} -D --defined-only ${LIBRARY})
 
 set(problems "")
@@ -35,7 +39,7 @@ foreach(line IN LISTS lines)
   endif()
   list(APPEND seen ${name})
   if(name IN_LIST functions)
-    if(NOT type STREQUAL "T")
+    if(NOT type STREQUAL FUNCTION_TYPE)
       string(APPEND problems "  ${name} is not code (type ${type})\n")
     endif()
   elseif(name IN_LIST tables OR name MATCHES "^[A-Za-z0-9_]+_command_info_table$")

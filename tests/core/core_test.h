@@ -68,7 +68,7 @@ template <class Body>
 // child's failures.
 template <class Body>
 void in_fresh_process(Body body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, cmdpaths_test::fresh_process_style());
     EXPECT_EXIT(run_and_exit(body), ::testing::ExitedWithCode(0), "");
 }
 

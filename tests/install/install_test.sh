@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR SOURCE_DIR SCRATCH CC CXX VERSION
+# install_test.sh BUILD_DIR SOURCE_DIR SCRATCH CC CXX VERSION [TOOLCHAIN GEN EMULATOR...]
 # Installs BUILD_DIR into SCRATCH/prefix, then builds and runs what a user of
 # the installed copy builds: examples/own_catalogue and examples/host through
 # the CMake package, examples/host through pkg-config, and the installed tools.
+# A cross build gives its toolchain file, the build machine's cmdpaths-gen
+# and the emulator that runs the target's programs.
 set -euo pipefail
 build=$1 src=$2 scratch=$3 cc=$4 cxx=$5 version=$6
+toolchain=${7:-} gen=${8:-}
+emulator=("${@:9}")
+cross=()
+if [ -n "$toolchain" ]; then
+  cross=(--toolchain "$toolchain" -DCMDPATHS_GEN="$gen")
+fi
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
@@ -12,6 +20,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 quiet() { "$@" >"$scratch/step.log" 2>&1 || { cat "$scratch/step.log"; fail "$*"; }; }
 
 quiet cmake --install "$build" --prefix "$prefix"
+cross+=(-Dcmdpaths_DIR="$(dirname "$(find "$prefix" -name cmdpathsConfig.cmake)")")
 lib=$(find "$prefix" -name "libcmdpaths.so.$version" -type f)
 [ -n "$lib" ] || fail "no libcmdpaths.so.$version installed"
 libdir=$(dirname "$lib")
@@ -26,19 +35,19 @@ soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 # The example, a C project: a library of its own two-unit catalogue with a
 # SONAME of its own, and its host.
 quiet cmake -S "$src/examples/own_catalogue" -B "$scratch/example" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${cross[@]}"
 quiet cmake --build "$scratch/example"
 expected="psu_monitor is component 3
 fan speed: /configure/fan@/speed/speed
 speed 2: high
 psu watts: /__readonly__/TABLE_psu/ROW_psu/watts
 watts is cid 2 attr 0x30030001 of component 3"
-out=$("$scratch/example/fan_host")
+out=$(LD_LIBRARY_PATH="$scratch/example" "${emulator[@]}" "$scratch/example/fan_host")
 [ "$out" = "$expected" ] || fail "fan_host printed:
 $out"
 # The installed tool answers from the example's library, read as a file, as
 # the library answered its host; a file that is not a catalogue is refused.
-tool() { "$prefix/bin/cmdpaths" --library "$scratch/example/libfan_paths.so" "$@"; }
+tool() { "${emulator[@]}" "$prefix/bin/cmdpaths" --library "$scratch/example/libfan_paths.so" "$@"; }
 from_file="psu_monitor is component $(tool components --json | grep -o '"number":[0-9]*,"name":"psu_monitor"' | grep -o '[0-9]*' | head -1)
 fan speed: $(tool path 1 0x02020001 | sed -n 's/^path  *//p')
 speed 2: $(tool enum 1 0x02020001 2)
@@ -47,7 +56,7 @@ $(tool find --exact /__readonly__/TABLE_psu/ROW_psu/watts | awk 'NR == 2 { print
 [ "$from_file" = "$expected" ] || fail "cmdpaths --library libfan_paths.so answered:
 $from_file"
 quiet tool check
-if refused=$("$prefix/bin/cmdpaths" --library "$scratch/example/fan_host" components 2>&1); then
+if refused=$("${emulator[@]}" "$prefix/bin/cmdpaths" --library "$scratch/example/fan_host" components 2>&1); then
   fail "cmdpaths --library fan_host answered: $refused"
 fi
 [ "$refused" = "cmdpaths components: --library '$scratch/example/fan_host': the library exports no comp_info_table_def: not a libcmdpaths library" ] ||
@@ -67,7 +76,7 @@ extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{print 
 # a message naming the registry.
 cp -r "$src/examples/own_catalogue" "$scratch/grown"
 quiet cmake -S "$scratch/grown" -B "$scratch/grown/build" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${cross[@]}"
 quiet cmake --build "$scratch/grown/build"
 echo "  - [4, led_panel, unit]" >>"$scratch/grown/catalogue/registry.yaml"
 sed 's/unit: fan_tray/unit: led_panel/' "$src/examples/own_catalogue/catalogue/fan_tray.yaml" \
@@ -84,12 +93,15 @@ grep -qF "grown/catalogue/registry.yaml: error: the build reads each component r
 
 # examples/host against the bundled catalogue: through the CMake package's
 # cmdpaths::cmdpaths, and through pkg-config.
-quiet cmake -S "$src/examples/host" -B "$scratch/host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc"
+quiet cmake -S "$src/examples/host" -B "$scratch/host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" \
+      "${cross[@]}"
 quiet cmake --build "$scratch/host"
 flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs cmdpaths) || fail "pkg-config cmdpaths"
-quiet "$cc" -std=c11 -Wall -Werror "$src/examples/host/host.c" -o "$scratch/host/pkg-config-host" $flags
+target=()
+[ -z "$toolchain" ] || target=(--target="$(sed -n 's/^set(CMDPATHS_TRIPLE \(.*\))$/\1/p' "$toolchain")" -fuse-ld=bfd)
+quiet "$cc" "${target[@]}" -std=c11 -Wall -Werror "$src/examples/host/host.c" -o "$scratch/host/pkg-config-host" $flags
 for host in "$scratch/host/host" "$scratch/host/pkg-config-host"; do
-  out=$(LD_LIBRARY_PATH="$libdir" "$host") || fail "$host: $out"
+  out=$(LD_LIBRARY_PATH="$libdir" "${emulator[@]}" "$host") || fail "$host: $out"
   [[ $out =~ ^([0-9]+)\ of\ ([0-9]+)\ components\ named$ ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
     fail "$host printed: $out"
 done
@@ -97,20 +109,33 @@ done
 # The installed tools, which find the library beside them (through their
 # RUNPATH outside the system's folders, through LD_LIBRARY_PATH for a build
 # configured for /usr, as a package build is). --version names
-# the library the tool runs with and its catalogue's digest.
+# the library the tool runs with and its catalogue's digest. A build that
+# takes its generator from elsewhere (cross) installs none, and no page of
+# it.
 export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-out=$("$prefix/bin/cmdpaths" --version) || fail "cmdpaths --version"
+tool=("${emulator[@]}" "$prefix/bin/cmdpaths")
+out=$("${tool[@]}" --version) || fail "cmdpaths --version"
 [[ $out =~ ^"cmdpaths $version
 library $version $(realpath "$lib")
 catalogue sha256:"[0-9a-f]{64}$ ]] || fail "cmdpaths --version printed:
 $out"
-[ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
-quiet "$prefix/bin/cmdpaths" check
-quiet "$prefix/bin/cmdpaths" diff "$lib" "$lib"
+wanted=(man1/cmdpaths.1 man5/cmdpaths-definitions.5 man3/libcmdpaths.3 man3/cmd_path_get.3
+        man3/cmd_sr_add_attr.3)
+if [ -z "$gen" ]; then
+  [ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
+  wanted+=(man1/cmdpaths-gen.1)
+else
+  [ ! -e "$prefix/bin/cmdpaths-gen" ] && [ ! -e "$prefix/share/man/man1/cmdpaths-gen.1" ] ||
+    fail "a build with CMDPATHS_GEN installs a cmdpaths-gen or its page"
+fi
+quiet "${tool[@]}" check
+# diff runs cmdpaths-read from the libexec folder, which an emulated tool
+# cannot start.
+[ ! -e "$prefix/bin/cmdpaths-read" ] || fail "cmdpaths-read is on PATH"
+[ ${#emulator[@]} -gt 0 ] || quiet "${tool[@]}" diff "$lib" "$lib"
 # Every man page, with the release and a date in .TH.
 pages=$(cd "$prefix/share/man" && ls man*/*.[0-9])
-for page in man1/cmdpaths.1 man1/cmdpaths-gen.1 man5/cmdpaths-definitions.5 man3/libcmdpaths.3 \
-            man3/cmd_path_get.3 man3/cmd_sr_add_attr.3; do
+for page in "${wanted[@]}"; do
   grep -qxF "$page" <<<"$pages" || fail "no man page $page"
 done
 for page in $pages; do

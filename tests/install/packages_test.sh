@@ -60,7 +60,7 @@ expect libcmdpaths-dev include/cmdpaths/cmd_paths.h include/cmdpaths/cmd_paths_t
   "$lib/cmake/cmdpaths/cmdpathsConfig\.cmake" "$lib/cmake/cmdpaths/cmdpathsConfigVersion\.cmake" \
   "$lib/cmake/cmdpaths/cmdpaths-targets(-[a-z]+)?\.cmake" \
   "$lib/cmake/cmdpaths/CmdPaths[A-Za-z]+\.cmake" "$lib/cmake/cmdpaths/libcmdpaths\.map" \
-  "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/cmd_paths(_find)?\.cpp\.o" \
+  "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/(cmd_paths|cmd_paths_find|own_data)\.cpp\.o" \
   "share/man/man3/libcmdpaths\.3\.gz" "share/man/man3/cmd_path_get\.3\.gz" "share/man/man3/cmd_yesPath_get\.3\.gz" \
   "${doc//PKG/libcmdpaths-dev}" -- "share/man/man3/[A-Za-z_]+\.3\.gz"
 expect cmdpaths-tools bin/cmdpaths bin/cmdpaths-gen share/man/man1/cmdpaths\.1\.gz share/man/man1/cmdpaths-gen\.1\.gz \

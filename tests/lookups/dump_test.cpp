@@ -140,7 +140,7 @@ TEST(TableDump, NoPathBehindAFullYesPath) {
 
 // Run in a fresh process, where the shared buffer does not exist yet.
 TEST(TableDumpDeathTest, PrintsNothingWithoutBuffer) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, cmdpaths_test::fresh_process_style());
     EXPECT_EXIT(
         {
             if (cmd_paths_table_sizing() != 1) std::_Exit(2);

@@ -493,7 +493,7 @@ TEST_F(Records, PathCopyFailureRefusesTheValue) {
 // The shared path buffer is allocated by the first path lookup of the
 // process; run in a fresh one, where the first lookup is the collection's.
 TEST(RecordsDeathTest, NoPathBufferRefusesTheValue) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, cmdpaths_test::fresh_process_style());
     EXPECT_EXIT(
         {
             std::vector<cmd_sr_cmd> list(CMD_SR_MAX_COMMANDS);

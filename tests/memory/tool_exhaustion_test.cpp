@@ -51,7 +51,14 @@ int temp_file() {
 // Runs the tool over the fixture library with `failing` added to its
 // environment ("" for none).
 Result tool(std::vector<std::string> args, const std::string &failing) {
-    std::vector<std::string> env_text{std::string("LD_PRELOAD=") + FAILING_ALLOC,
+#ifdef CMDPATHS_EMULATED
+    // For the emulated program only: the emulator itself is a program of
+    // the build machine.
+    const std::string preload = "QEMU_SET_ENV=LD_PRELOAD=";
+#else
+    const std::string preload = "LD_PRELOAD=";
+#endif
+    std::vector<std::string> env_text{preload + FAILING_ALLOC,
                                       std::string("LD_LIBRARY_PATH=") + FIXTURE_LIBRARY_DIR};
     if (!failing.empty()) env_text.push_back(failing);
     for (char **e = environ; *e; ++e)

@@ -10,14 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <latch>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -99,17 +96,17 @@ int race() {
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--round") == 0) return race();
-    // The parent makes no lookup: every round starts in a new process.
+int main() {
+    // The parent makes no lookup and starts no thread: every round is a
+    // forked child that starts with the library as loaded. A fork rather
+    // than a new program, so that the test runs under an emulator too.
     for (int r = 0; r < rounds; ++r) {
-        char round[] = "--round";
-        char *child_argv[] = {argv[0], round, nullptr};
-        pid_t pid;
-        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, child_argv, environ) != 0) {
-            std::perror("lookups_race: posix_spawn");
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("lookups_race: fork");
             return 1;
         }
+        if (pid == 0) std::_Exit(race());
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "lookups_race: round %d failed (status 0x%x)\n", r, status);

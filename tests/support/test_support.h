@@ -14,6 +14,19 @@ struct LogLine {
     bool operator==(const LogLine &) const = default;
 };
 
+// The death-test style whose child starts as a fresh process, with the
+// catalogue unsized and no shared path buffer. "threadsafe" runs the test
+// program again; an emulator (cross builds) cannot run it again from
+// inside, so there the child is forked: fresh as well, because ctest runs
+// every test in a process of its own and the test forks first.
+inline const char *fresh_process_style() {
+#ifdef CMDPATHS_EMULATED
+    return "fast";
+#else
+    return "threadsafe";
+#endif
+}
+
 // Every syslog() call of the process since the last clear.
 std::vector<LogLine> &log_lines();
 void clear_log();

@@ -1219,7 +1219,7 @@ TEST(Library, AFileAnswersAsTheLinkedLibrary)
 TEST(Library, AFileThatIsNoCatalogueIsRefused)
 {
     const std::string broken = std::string(BROKEN_LIBRARY_DIR) + "/libcmdpaths.so.0";
-    const std::string tool_file = CMDPATHS_TOOL;
+    const std::string tool_file = CMDPATHS_TOOL_FILE; // the program itself, not how it is started
     struct Refusal {
         std::vector<std::string> args;
         std::string err; // the whole line, or its start when it ends in "..."

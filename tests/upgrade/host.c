@@ -1,5 +1,6 @@
 /* A host program of the library, built as a toolchain builds by default
- * (`cc host.c -lcmdpaths`, a PIE without -fPIC). It prints what it reads
+ * (`cc host.c -lcmdpaths`, a PIE) or in another way that the test names. It
+ * prints what it reads
  * from the exported data and what the lookups answer, so that two builds of
  * it can be compared against one library.
  *
@@ -15,12 +16,19 @@ extern int32_t cmd_comp_index;
 extern int32_t cmd_exact_path_found;
 extern const cmd_info_item grow_unit_command_info_table[];
 const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key);
+int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size);
 #else
 #include "cmd_paths.h"
 CMD_PATHS_DATA extern const cmd_info_item grow_unit_command_info_table[];
 #endif
 
 int main(void) {
+    /* A call first, as most hosts make one before they read the tables: a
+     * library that refuses this host does it here, before any answer. */
+    char name[8] = "";
+    find_comp_name_from_index(0, name, sizeof name - 1);
+    printf("placeholder %s\n", name);
+
     int32_t n = 0;
     while (comp_info_table_def[n].comp_num != 0) ++n;
     printf("descriptors %d, names %d, last name %s\n", (int)n, (int)last_component_idx,

@@ -10,6 +10,13 @@ int32_t cmd_comp_index = 0;
 int32_t cmd_exact_path_found = 0;
 const cmd_info_item grow_unit_command_info_table[] = {{0, 0}};
 
+int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
+    (void)comp_num;
+    (void)buf;
+    (void)size;
+    return 0;
+}
+
 const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) {
     (void)cid;
     (void)attr;

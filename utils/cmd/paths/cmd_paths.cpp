@@ -7,6 +7,7 @@
 // name lookup find what their scans would; without it they scan.
 #include "cmd_paths.h"
 #include "cmd_paths_index.h"
+#include "own_data.h"
 
 #include <atomic>
 #include <cstddef>
@@ -70,8 +71,18 @@ constexpr PathKind ro_path = path_kind_at(offsetof(cmd_path_entry, ro_off));
 static_assert(cli_path.parent_pos == offsetof(cmd_path_entry, cli_parent));
 static_assert(ro_path.parent_pos == offsetof(cmd_path_entry, ro_parent));
 
+// Memory ordering. The orders below are what the C++ memory model needs,
+// and so what weakly ordered CPUs (ARM, PowerPC) need; the race test under
+// qemu-user runs with the build machine's stronger x86 ordering and cannot
+// show a missing one, the thread-sanitizer flavour checks them against the
+// model itself. The catalogue and the lookup index are constant: the loader
+// has relocated them before any lookup can run.
+
 // Every search writes this exported flag; concurrent searches store it
 // atomically (a plain store on the targets), so that they do not race.
+// Relaxed: the flag publishes nothing else, and the thread that searched
+// reads its own store in program order; what another thread's search
+// stored is unordered by design (the header makes the caller serialise).
 static_assert(std::atomic_ref<int32_t>::is_always_lock_free);
 void set_exact_path_found(int32_t v) {
     std::atomic_ref<int32_t>(cmd_exact_path_found).store(v, std::memory_order_relaxed);
@@ -79,7 +90,13 @@ void set_exact_path_found(int32_t v) {
 
 // The sizing: written once under sizing_lock, published through `sized`.
 // A catalogue without descriptors is sized with cmd_max_comp_idx -1 and no
-// array, so it needs a flag of its own rather than the -1 marker.
+// array, so it needs a flag of its own rather than the -1 marker. The
+// release store of `sized` comes after the array is filled and the two
+// plain values are written; every reader loads `sized` with acquire before
+// it reads them, so a reader that sees it set sees them complete (on ARM
+// and PowerPC the barrier pair orders the array's stores before the flag's).
+// Under the lock a relaxed load suffices: the mutex orders it after the
+// unlock of the thread that sized.
 int32_t cmd_max_comp_idx = -1;
 int32_t *cmd_max_entry_idx = nullptr;
 std::atomic<bool> sized{false};
@@ -87,6 +104,11 @@ constinit std::mutex sizing_lock;
 
 // The shared path buffer, allocated on first use and kept. Concurrent first
 // callers may each allocate; one block is published, the others released.
+// The pointer is published with release and read with acquire, so that a
+// thread that takes another's block sees that thread's allocation (the
+// block's contents are written only by the callers that the host
+// serialises). A block that loses the exchange was never seen by another
+// thread and is freed without ordering.
 constinit std::atomic<char *> cmd_path_buf{nullptr};
 static_assert(std::atomic<char *>::is_always_lock_free);
 
@@ -99,7 +121,9 @@ int32_t plus_one(int32_t v) { return int32_t(uint32_t(v) + 1u); }
 int32_t minus_one(int32_t v) { return int32_t(uint32_t(v) - 1u); }
 
 // The component number of an attribute id: its component byte, or the
-// host's current component for 0xFF.
+// host's current component for 0xFF. cmd_comp_index is the host's and is
+// read plainly: a host that sets it in one thread for lookups in another
+// orders the two itself.
 int32_t cmd_attr_to_comp(uint32_t attr) {
     const uint32_t byte = (attr >> 16) & 0xFF;
     return byte == 0xFF ? cmd_comp_index : int32_t(byte);
@@ -117,7 +141,7 @@ char *shared_path_buf() {
     if (buf) return buf;
     char *mine = static_cast<char *>(std::malloc(CMD_PATH_BUF_SIZE));
     if (!mine) return nullptr;
-    if (cmd_path_buf.compare_exchange_strong(buf, mine, std::memory_order_acq_rel,
+    if (cmd_path_buf.compare_exchange_strong(buf, mine, std::memory_order_release,
                                              std::memory_order_acquire))
         return mine;
     std::free(mine); // another thread published its block first
@@ -426,6 +450,7 @@ int32_t name_position(const char *name) {
 extern "C" {
 
 int32_t find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) {
+    cmd_paths_internal::require_own_data();
     if (const int32_t i = name_position(name); i >= 0) {
         *comp_num = i;
         return 1;
@@ -435,6 +460,7 @@ int32_t find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) 
 }
 
 int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
+    cmd_paths_internal::require_own_data();
     if (comp_num < 0 || comp_num >= last_component_idx) {
         syslog(LOG_CRIT, "%s:%u index %d is greater than max component %d\n", source_file,
                number_out_of_range_line, comp_num, last_component_idx);
@@ -448,6 +474,7 @@ int32_t cmd_paths_table_sizing(void) {
     if (sized.load(std::memory_order_acquire)) return 1;
     const std::lock_guard<std::mutex> hold(sizing_lock);
     if (sized.load(std::memory_order_relaxed)) return 1;
+    cmd_paths_internal::require_own_data();
 
     int32_t n = 0;
     while (n < descriptor_limit && comp_info_table_def[n].comp_num != 0) ++n;
@@ -581,6 +608,7 @@ const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) {
 }
 
 const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) {
+    cmd_paths_internal::require_own_data();
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
     return complete_in(comp_info_table_def[comp_idx], entry_idx, cli_path, buf,

@@ -49,12 +49,21 @@ extern "C" {
 
 /* Exported data, whose size grows with every catalogue release. A host must
  * never hold a copy of it sized when the host was linked (a copy
- * relocation), or an upgraded library would hand it truncated tables:
- * - inside the library the data is protected: the library binds to its own
- *   tables, and the linker refuses a host's copy relocation against them;
- * - a host compiled by GCC or clang declares it as a weak reference, which
- *   these compilers reach through the global offset table in every code
- *   model (PIE or not), so no copy is ever made; other compilers need -fPIC.
+ * relocation): it would read and write its copy, which the library does not
+ * see, and an upgraded library would outgrow it.
+ * - Inside the library the data is protected: the library binds to its own
+ *   tables.
+ * - A host compiled by GCC or clang declares it as a weak reference, which
+ *   position-independent code (-fPIE, the toolchains' default, or -fPIC)
+ *   reaches through the global offset table, so no copy is made. So do
+ *   64-bit ARM and PowerPC code built without it; on the other targets code
+ *   built without it would copy, and this header refuses to compile it.
+ * - A host that declares the data itself, or was linked against a release
+ *   that let it copy, is refused: on x86 by the linker ("copy relocation
+ *   against non-copyable protected symbol") or the loader, elsewhere by the
+ *   library at its first call, which ends the process with a message that
+ *   names the copied object. A host that reads the data before its first
+ *   call may fail before that.
  * Weak references alone would let the linker's --as-needed drop the
  * library; the anchor below keeps it needed.
  * A host reaches a unit's command info table through its descriptor,
@@ -63,6 +72,10 @@ extern "C" {
  * does declares it with CMD_PATHS_DATA and tests its address for null: the
  * reference is weak, so a misspelt name, or a library without that unit,
  * still links and leaves the address null. */
+#if defined(__GNUC__) && !defined(CMD_PATHS_BUILDING_LIBRARY) && !defined(CMD_PATHS_DLOPEN) && \
+    !defined(__PIC__) && !defined(__aarch64__) && !defined(__powerpc64__)
+#error "a host of libcmdpaths is built as position-independent code (-fPIE, or -fPIC): without it this target's code copies the library's tables"
+#endif
 #if defined(CMD_PATHS_BUILDING_LIBRARY) && defined(__GNUC__)
 #define CMD_PATHS_DATA __attribute__((visibility("protected")))
 #elif defined(__GNUC__)

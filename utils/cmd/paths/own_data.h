@@ -1,0 +1,14 @@
+// The process's definitions of the exported data must be the library's own.
+#pragma once
+
+namespace cmd_paths_internal {
+
+// Ends the process, with a message on standard error that says how to
+// rebuild the program, when the process's definition of an exported table
+// or variable is not the library's own: a program that holds a copy of it
+// (a copy relocation) would read and write its copy, unseen by the library,
+// and an upgraded library outgrows the copy. Checked once per process, at
+// the first lookup that reads the data; later calls cost one load.
+void require_own_data();
+
+} // namespace cmd_paths_internal
