@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catalogue of the benchmarks: one unit of 1121 entries, the size of the
 // largest shipped table, built at compile time. Its commands are show
 // commands of 1 to 12 entries: a head keyword and output fields, each field

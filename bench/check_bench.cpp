@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue checker over a catalogue whose paths are nothing but '/':
 // 64 entries of 39999 each, every one a prefix of the others.
 #include <benchmark/benchmark.h>

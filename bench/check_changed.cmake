@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # A changed library of the diff benchmark holds the edits edit_catalogue.py
 # claims, each seen by `cmdpaths diff`: RENAMES renamed enumeration values,
 # CLIS changed cli paths, REMOVALS removed entries, and a breaking exit status.

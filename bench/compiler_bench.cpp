@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // cmdpaths-gen run as the build runs it, on inputs whose cost once grew
 // faster than their size: many messages on one long line, and one long path
 // that an alias repeats. Each run is a child process; its wall time is the

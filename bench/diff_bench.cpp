@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `cmdpaths diff` as a release pipeline runs it: the whole program, both
 // readers included, over two libraries of the shipped catalogue size (with
 // 38 and with 200 edits), and over libraries of 2 and 4 times its entries

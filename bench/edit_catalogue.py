@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Copies a catalogue written by shipped_shape.py with a few dozen edits, for
 the diff benchmark's changed libraries:
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lookups through the lookup index against the same lookups scanning,
 // over catalogues of the shipped shape (bench/shipped_shape.py) at 1, 2, 4
 // and 8 times the shipped table sizes. Each catalogue is built twice, with

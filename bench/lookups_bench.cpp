@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Costs of the lookups over a table of the largest shipped size: the path
 // getters (exact and fallback hits at the start, middle and end of the
 // table, and misses), path assembly, the entry search, enumeration names

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Prints the figures of scripts/bench: the best time of every benchmark of
 cmdpaths_index_bench (its JSON output), index against scan, the ratios that
 the index is held to, and the read-only bytes per entry of the 1x catalogue

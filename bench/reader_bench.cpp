@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader of library files over the shipped-shape libraries at 1 and 8
 // times the shipped table sizes: the file read and its tables copied, then
 // the checker over what was read, as `cmdpaths diff` runs both per library.

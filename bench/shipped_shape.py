@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes a catalogue of the shipped shape in the definitions language.
 
     shipped_shape.py [--scale K] OUT_DIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Building libraries from command definitions. Included by the project's own
 # build and by the installed CMake package (cmdpathsConfig.cmake).
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Run by the build after cmdpaths-gen: the sources it made must be those
 # that the build was configured with (read from registry.yaml's rows).
 #   cmake -DGEN=... -DDEFINITIONS=dir -DEXPECTED=a.cpp,b.cpp -P CmdPathsCheckOutputs.cmake

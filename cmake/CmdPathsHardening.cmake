@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Hardening of every build of the project, the distribution's or not: the
 # stack protector, _FORTIFY_SOURCE in optimised builds, stack clash
 # protection and -fcf-protection where the target has them, and full RELRO (-z relro -z now) for the library

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Helpers of the lookup index's tests and benchmarks.
 
 # cmdpaths_lookup_pair(NAME CATALOGUE target)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What `cmake --install` ships: the CMake package, cmdpaths.pc and the man
 # pages. The Debian packages are made from the same rules by debian/.
 include(CMakePackageConfigHelpers)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # GoogleTest is built from the sources that Debian's googletest package
 # ships, so that every flavour (32-bit and sanitizers included) gets a
 # matching build of it.

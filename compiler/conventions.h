@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The conventions that the paths of a catalogue follow. Breaking one is a
 // warning, unless the entry names it in `allow`; an `allow` that the entry
 // does not need is a warning too, so that stale exceptions get noticed.

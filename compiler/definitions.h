@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The command definitions as read from the catalogue folder: the registry
 // and one unit per definitions file, with the place of every item so that
 // later checks can point at it.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Messages about the definitions, in the form editors and CI logs understand:
 // "file:line:column: error: what is wrong[; what would be right]".
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // One YAML document read into a plain tree, with the place of every node.
 // Reading is bounded: nesting depth, and the work that aliases add, so that
 // a small file cannot make the compiler read or write without end.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // C++ sources of the catalogue: one per unit with its six objects, and one
 // with the registry arrays. The output is a pure function of the tables, so
 // the same definitions give byte-identical sources.

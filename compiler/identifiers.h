@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The C++ names that the generated sources declare for a unit at file scope.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The lookup index of a catalogue: a hash index over the entries that a
 // search reaches in every unit, and one over the component names, written
 // as lookup-index.cpp in the layout of utils/cmd/paths/cmd_paths_index.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // cmdpaths-gen: the catalogue compiler. Reads the command definitions of a
 // catalogue folder (registry.yaml and one <unit>.yaml per unit) and writes
 // the C++ sources of the catalogue's constant tables.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Writing the generated sources all or nothing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "path_index.h"
 
 #include "cmd_paths_index.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The path index of a catalogue: for each path kind, a hash table over every
 // expanded path of every entry, which cmdpaths_find_path probes. Written at
 // the end of lookup-index.cpp in the layout of utils/cmd/paths/cmd_paths_index.h.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Reading the definitions: registry.yaml and one <unit>.yaml per unit. Every
 // problem goes to the diagnostics with its place; what could be read is
 // returned so that one run reports as much as it can.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Messages as a person reads them on a terminal or in a log: the message
 // line, then the source line it points at with a caret under the column,
 // coloured like the compilers people know when colour is on.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The definitions files as they were read, so that a message can show the
 // line it points at.
 #pragma once

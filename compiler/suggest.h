@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // "Did you mean": the known word that an unknown one is most likely a slip of.
 #pragma once
 

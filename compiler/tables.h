@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The tables of one unit, derived from its definitions: entry table with
 // compressed paths, path pool, enumeration items and names, foreign-attribute
 // index and command info table. Plain values; emission turns them into C++.

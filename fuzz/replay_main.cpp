@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replays a fuzz harness over files: every regular file named on the command
 // line, or found (recursively) in a folder named there, goes through
 // LLVMFuzzerTestOneInput once. Exits 1 when nothing was replayed.

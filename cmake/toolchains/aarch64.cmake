@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for 64-bit ARM (little-endian):
 #   cmake -S . -B build/aarch64 --toolchain cmake/toolchains/aarch64.cmake -DCMDPATHS_GEN=<build host's cmdpaths-gen>
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for 32-bit ARM, hard-float EABI:
 #   cmake -S . -B build/armhf --toolchain cmake/toolchains/armhf.cmake -DCMDPATHS_GEN=<build host's cmdpaths-gen>
 set(CMAKE_SYSTEM_PROCESSOR arm)

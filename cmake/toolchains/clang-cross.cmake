@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Shared part of the cross toolchain files: clang with --target over
 # Debian's cross libraries (libc6-dev-<arch>-cross, libstdc++-12-dev-<arch>-cross,
 # libgcc-12-dev-<arch>-cross) and binutils-<triple>, which install beside

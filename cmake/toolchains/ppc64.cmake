@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for 64-bit PowerPC, big-endian, ELFv1:
 #   cmake -S . -B build/ppc64 --toolchain cmake/toolchains/ppc64.cmake -DCMDPATHS_GEN=<build host's cmdpaths-gen>
 set(CMAKE_SYSTEM_PROCESSOR ppc64)

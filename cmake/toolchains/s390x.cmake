@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for IBM Z, big-endian:
 #   cmake -S . -B build/s390x --toolchain cmake/toolchains/s390x.cmake -DCMDPATHS_GEN=<build host's cmdpaths-gen>
 set(CMAKE_SYSTEM_PROCESSOR s390x)

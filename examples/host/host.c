@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Names the components of the catalogue that libcmdpaths carries. */
 #include <cmdpaths/cmd_paths.h>
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A host of the fan_paths library: names a component, looks up a cli path,
  * an output field's readonly path and an enumeration name, and goes back
  * from that readonly path to the attribute behind it. */

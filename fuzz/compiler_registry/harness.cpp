@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bytes as registry.yaml: read, and when clean the registry and the tables
 // of its empty units emitted, all in process. Every message must stay one
 // line of printable text, whatever bytes the input holds.

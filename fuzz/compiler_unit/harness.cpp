@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bytes as the definitions file of unit "fz" in a fixed registry: read, and
 // when clean built into tables and emitted, all in process. Every message
 // must stay one line of printable text, whatever bytes the input holds.

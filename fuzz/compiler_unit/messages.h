@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Shared by the compiler's two harnesses: a message is one line of printable
 // ASCII (input bytes in it are escaped) and names its place.
 #pragma once

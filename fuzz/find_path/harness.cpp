@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile reverse lookups over the bundled catalogue: any kind, any start
 // of the cursor and any bytes as a path (up to the first NUL). Every answer
 // must name an entry whose path of that kind is the input, and from a zero

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile calls of the lookups over the bundled catalogue: every input is a
 // series of calls with any command id, attribute id, value, path kind,
 // component number, entry position, dump mode and cmd_comp_index. Attribute

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile name lookups over the bundled registry: any NUL-terminated bytes
 // as a component name, any component number, any buffer size up to the
 // buffer given.

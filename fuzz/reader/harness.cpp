@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes as a catalogue library file: the reader either refuses them
 // with one line, or gives tables that the checker and, when they hold every
 // invariant, the image and the tool's lookups over the file (every entry

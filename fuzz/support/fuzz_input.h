@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Shared pieces of the lookup harnesses: a reader that takes numbers from
 // the front of a fuzz input (zeros once it is used up), and a quiet process
 // (standard output to /dev/null, the system log dropped) so that the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The command catalogue of libcmdpaths, from Python.
 
     import cmdpaths

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The part of cmd_paths.h and cmd_paths_types.h that the module calls, as
 cffi reads it (ABI mode: the library is opened, never compiled against)."""
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // What the tests of the bundled catalogue share: attribute ids written as
 // their fields, and the descriptors of the units they read.
 #pragma once

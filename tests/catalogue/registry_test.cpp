@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The registry of the bundled catalogue: names and numbers, the three kinds
 // of descriptor, and the command info table that every unit exports.
 #include "catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The commands of the bundled catalogue, answered through the exported
 // lookups and read from the tables as other programs read them: the lacp,
 // nat, vrf, logging and module entries that hosts rely on, the foreign

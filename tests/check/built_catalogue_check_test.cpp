@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checker over the catalogue of the built library, read through the
 // library's exported tables like any host program reads them.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checker over fixture catalogues: the good one passes with no finding
 // and its figures; each broken one yields exactly the expected findings.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The compiler and the checker hold one rule set: every unit of the
 // compiler's fuzz corpus and of its test catalogues that the compiler
 // builds without error gives tables in which the checker finds nothing it

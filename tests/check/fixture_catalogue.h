@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Fixture catalogues for the checker, held in vectors and strings so that a
 // test can break one field of a good catalogue and check the result.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The smallest tails of a pool against the definition read literally: every
 // earlier path, every depth.
 #include <gtest/gtest.h>

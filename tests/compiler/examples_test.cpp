@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tables that cmdpaths-gen made at build time from examples/, checked
 // against expectations written out by hand and against the independent
 // catalogue checker.

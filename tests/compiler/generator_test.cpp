@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // cmdpaths-gen run as the build runs it, on definition folders that each
 // test writes: its messages with their places, its exit status, what it
 // writes and what it leaves alone.

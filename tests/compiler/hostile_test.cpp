@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Texts full of what C++ literals and comments trip over (quotes,
 // backslashes, trigraph look-alikes, control characters, non-ASCII bytes,
 // escapes followed by digits, very long texts) reach the generated tables

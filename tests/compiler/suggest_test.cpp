@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The guesses behind "did you mean": edit distances, and which candidate is
 // close enough to name.
 #include <gtest/gtest.h>

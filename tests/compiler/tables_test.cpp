@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table building of the compiler, in process: compressed paths against
 // an independent oracle (pairwise shared prefixes and the expansion rule
 // written out directly), and the attribute ids of high unit numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Path assembly from the end of a caller's buffer, over the lacp entries of
 // the main catalogue (component index 3). The expanded paths below are
 // written out by hand from the entries' tails, depths and parents.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sizing and bounds checks over the main catalogue: 300 components, an
 // absent table at index 0, an empty one at 1, twelve entries at 3 and two at
 // 299.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks that no object file of libcmdpaths.so asks for work at load: none
 # has a .init_array, .ctors or .preinit_array section, where the compiler
 # puts static constructors and dynamic initialisers of any priority a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks the dynamic symbol table of libcmdpaths.so: it defines every
 # function and table of the library's interface, any number of
 # <unit>_command_info_table, and nothing else; functions are code (nm's

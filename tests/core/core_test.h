@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Shared helpers of the core lookup tests: what a call printed and logged,
 // and runs in a new process where no lookup has happened yet.
 #pragma once

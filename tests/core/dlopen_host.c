@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A host that includes the header for its types and prototypes, does not
  * link the library and loads it with dlopen(): it links only because
  * CMD_PATHS_DLOPEN leaves the header's reference into the library out. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The path getters over the main catalogue: component byte to component,
 // search, assembly into the shared path buffer.
 #include <cstring>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A host program of libcmdpaths written in C: it walks the exported
  * registry and one entry table through the public header and calls the
  * lookups. It is built both as C11 and as C++ and run against the shared

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # read_listing(<var> <tool> <args>... <file>): runs the tool, whose last
 # argument is the file it reads, and sets <var> to the lines of its output.
 # A failure of the tool ends the check.

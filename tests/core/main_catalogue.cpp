@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue of the core lookup tests. Components by number:
 //   1 ntp        no tables
 //   2 snmp       a unit without commands (terminator entry only)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Component names and numbers, over the 301 names of the main catalogue.
 #include <algorithm>
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A registry whose terminator stands at position 10000, one beyond the
 // reach of the sizing: 10000 descriptors, none with tables.
 #include "cmd_paths.h"

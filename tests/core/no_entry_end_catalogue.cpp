@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A registry of three units whose second table has its terminator at
 // position 100000, one beyond the reach of the sizing. The entries share
 // one tail; only their number matters here.

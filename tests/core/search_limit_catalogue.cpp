@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One unit of 10003 entries, for the search's reach of 10000 records. Entry
 // k has the cli path "/@/show/entry/<k, five digits>", so a path tells which
 // entry was found. Attribute 0x010001 stands at positions 3 (command id 2)

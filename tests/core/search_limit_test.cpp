@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search looks at the first 10000 records of a table in each pass; the
 // sizing and the entry getter reach further.
 #include "core_test.h"

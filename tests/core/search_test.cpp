@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The entry search: exact match on command id and attribute first, then the
 // attribute alone; fallback hits count as exact only in the shared unit
 // (index 2). Component indexes: 0 no table, 1 empty, 2 modes, 3 lacp,

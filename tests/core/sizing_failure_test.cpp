@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A catalogue that cannot be sized: every lookup that needs the sizing
 // reports it, every time, and the next call tries again.
 // SIZING_ALLOCATIONS is what one try allocates (and releases) before it

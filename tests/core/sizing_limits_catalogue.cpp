@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The largest catalogue that sizes: 9999 descriptors, the first with a table
 // of 99999 entries, the last with one entry, the rest without tables. The
 // entries share one tail; only their number of entries matters here.

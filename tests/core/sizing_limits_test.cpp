@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The largest catalogue that sizes: 9999 descriptors, 99999 entries at
 // index 0 and one at index 9998.
 #include <atomic>

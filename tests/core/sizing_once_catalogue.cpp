@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One unit whose entry table the test extends at run time, to see when the
 // tables are measured. It has room for five entries and starts with two.
 #include "cmd_paths.h"

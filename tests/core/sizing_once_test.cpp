@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tables are measured at the first check, not at load and not again:
 // entries added before it count, entries added after it do not.
 #include "core_test.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `cmdpaths diff` against an oracle: for a pair of fixture libraries, both
 // loaded here, every answer that a host can get is computed through the
 // libraries' own functions and exported tables, over every input that either

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of `cmdpaths diff`: the built tool run over the fixture variants
 // (each the base catalogue with one edit, see CMakeLists.txt), the
 // bundled library, and operands it must refuse.

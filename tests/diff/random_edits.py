@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes a small catalogue and variants of it, each with a few random edits,
 for the diff oracle test (diff_oracle_test.cpp):
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks that INDEXED defines the lookup index's three objects, that
 # SCANNING defines none of them, and that the index adds no dynamic
 # relocation: it is plain data, work for the loader neither.

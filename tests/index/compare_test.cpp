@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two comparisons of the reverse lookup over the tables of one generated
 // catalogue, linked in with its path index: for every path of every entry,
 // the path itself, the paths one byte off it and its neighbours' paths, both

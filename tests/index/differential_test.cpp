@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lookups through the catalogue's lookup index against the same lookups
 // scanning, over one catalogue built twice (INDEX_LIBRARY with the index,
 // SCAN_LIBRARY without it). Both builds run the same calls in the same

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The expanded paths of a catalogue, by the definition rather than by the
 // library's code: full(k) = prefix(full(parent), depth) followed by the tail,
 // where prefix(s, d) is s up to, not including, its (d + 1)-th '/'.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // cmdpaths_find_path over one catalogue built twice (INDEX_LIBRARY with its
 // path index, SCAN_LIBRARY without it), against the paths that this test
 // expands itself from the tables: every path of every kind gives back all

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the definitions of the index's fixture catalogue into OUT_DIR.
 
     index_fixture.py OUT_DIR

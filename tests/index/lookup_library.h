@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // One build of the lookups over a catalogue, loaded with dlopen so that a
 // program can hold the indexed build and the scanning build side by side,
 // each with its own sizing, shared buffer and exported variables.

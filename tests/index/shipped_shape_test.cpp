@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue that bench/shipped_shape.py writes has the figures of the
 // shipped one, read by the independent checker from the built tables.
 #include <gmock/gmock.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # hardening_test.sh SCRATCH [--nofortify] [--cf-object OBJECT] BINARY...
 # hardening-check on every BINARY: PIE, stack protector, _FORTIFY_SOURCE
 # (not with --nofortify), RELRO and BIND_NOW. Control-flow protection is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # install_test.sh BUILD_DIR SOURCE_DIR SCRATCH CC CXX VERSION [TOOLCHAIN GEN EMULATOR...]
 # Installs BUILD_DIR into SCRATCH/prefix, then builds and runs what a user of
 # the installed copy builds: examples/own_catalogue and examples/host through

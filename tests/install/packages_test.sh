@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # packages_test.sh SOURCE_DIR SCRATCH VERSION JOBS
 # Builds the Debian packages from a copy of SOURCE_DIR as a fresh clone
 # holds it (dpkg-buildpackage, nocheck: the tests ran already) and checks

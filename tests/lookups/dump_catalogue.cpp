@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catalogue of the table-dump tests: an absent component, an empty unit,
 // the lacp unit (a configuration command with a foreign parameter, a show
 // command with two output fields, one of them foreign, and a global

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table dump: every mode's listing compared as whole text, the "no
 // table" cases with their bounds messages, and the shared buffer's use.
 #include "cmd_paths.h"

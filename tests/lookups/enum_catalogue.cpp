@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catalogue of the enumeration tests. The serial unit holds the parity and
 // stop-bits keywords of the console line and a show command whose output
 // fields carry the lists worth testing: a two-item list that is not in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Enumeration names and membership over the serial unit's lists.
 #include "cmd_paths.h"
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catalogue of the structured-record tests.
 //
 // ifstats: show interface counters (two key fields), its brief form (no

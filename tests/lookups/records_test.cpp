@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Structured-record collection: records, slots, the out word, the limits of
 // a command list, allocation failures and the release of a list by its
 // owner.

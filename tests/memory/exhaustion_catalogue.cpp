@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catalogue of the memory-exhaustion test. lacp: a configuration command
 // with a foreign key parameter, a show command with two output fields (one
 // foreign), a global command with yes and no paths, a command whose head

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Memory that runs out at the 1st, 2nd, 3rd ... allocation of a sequence of
 // calls, in a fresh process each time: first-use sizing, every path getter,
 // the dump in all five modes, and record collection over several commands

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Preloaded into a program to make heap allocation fail:
  *   CMDPATHS_FAIL_LIBRARY_ALLOC=N  the library's own allocations (calls
  *       made from libcmdpaths.so) fail from the Nth on, 1-based;

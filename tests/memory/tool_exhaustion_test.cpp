@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The cmdpaths tool when memory runs out, with an allocation-failure library
 // preloaded: the library's own allocations failing (its sizing array, then
 // its path buffer), and every allocation of the process failing from the

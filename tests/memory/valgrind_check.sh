@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs each command line given (one argument each, split on spaces) under
 # valgrind memcheck. A run passes when the program exits 0 with no memcheck
 # error and no lost block; one that cannot be started, exits with another

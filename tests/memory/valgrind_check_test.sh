@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # valgrind_check.sh fed passing and failing programs: each must get the
 # verdict written here.
 #   valgrind_check_test.sh VALGRIND CHECK SUBJECT

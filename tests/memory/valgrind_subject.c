@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* The programs that the self-test of valgrind_check.sh runs, by their first
  * argument: clean; abort; missing-exit (exits 127); leak (loses a block);
  * invalid (reads past a block); components (lists two components, as the

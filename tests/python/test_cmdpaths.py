@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The Python module against the cmdpaths tool's JSON over the bundled
 catalogue, and its errors, output and threads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // 16 threads call the read-only lookups at once, from the start of a process
 // in which no lookup has happened yet: sizing, bounds, search, names,
 // enumeration membership, the reverse lookup of cli paths, and the dump in a

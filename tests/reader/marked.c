@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A constructor that would leave three marks if the library were loaded:
  * a file, a line on standard output, and a run that never ends. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the reader of library files: libraries of the switch targets give
 // the image of the native build, a library's constructor never runs, hostile
 // files get one line and exit 2, and what the reader copies out of the

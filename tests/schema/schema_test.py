@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks docs/definitions.schema.json: every definitions file of the given
 folders is valid, and a table of small files is valid or invalid as the
 compiler reads them, the invalid ones at the place of their fault. Each file

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # scripts/bootstrap: the README names every package that it installs, and it
 # prints one line a step with apt-get's output in its log, also when
 # apt-get fails. apt-get and dpkg-query are stand-ins here that report

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Releases a command list of cmd_sr_add_attr as its owner does: for every
 // record in use each path copy, then the slot array; then every record is
 // cleared, so the list can be filled again.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Helpers for writing fixture catalogues as constant data: the placeholder
 // tables of units without commands or lists, descriptor rows, exported
 // command info tables, path pools laid out by tail, and long registry

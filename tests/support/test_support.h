@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Test hooks over the C library calls that the lookups make: the system
 // log is intercepted in the test process, heap allocation can be made to
 // fail, and standard output can be captured as text.

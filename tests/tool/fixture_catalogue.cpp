@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue of the tool's tests, built into a libcmdpaths.so of its own
 // that the tests put in front of the shipped one: 256 components, of which
 // 1 "alpha" is absent, 2 "beta" and 3 "gamma" are empty units in the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the cmdpaths tool: each subcommand run as a program, its whole
 // standard output, standard error and exit status compared.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A host program of the library, built as a toolchain builds by default
  * (`cc host.c -lcmdpaths`, a PIE) or in another way that the test names. It
  * prints what it reads

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A library as releases before the protected tables exported its data:
  * plain definitions, which a host's own extern declarations copy at link
  * time. The host then runs against a current release. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Builds host.c in one way against release N of the library and runs it,
 # not relinked, against release N + 1, whose catalogue grew. Every way of
 # building a host must either answer exactly as the position-independent

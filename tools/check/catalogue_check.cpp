@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue checker. It walks the registry and every unit by the
 // terminators of their arrays, expands each path forward from its parent
 // (full = prefix(full(parent), depth) + tail), and checks the tables and the

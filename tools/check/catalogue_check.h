@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // An independent checker of a command catalogue. It reads the exported tables
 // of a catalogue (the registry and, through it, every unit's six objects),
 // expands every path on its own and reports what breaks the rules that the

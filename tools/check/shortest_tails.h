@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The smallest size of a path pool's tails, found in time linear in the
 // bytes of the paths.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Command-line parsing of the cmdpaths tool: options, positional arguments
 // and numbers, each refused with a message that names the argument.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The loaded catalogue as the tool walks it: components in number order,
 // their kind of table, their entries and the four kinds of path.
 #pragma once

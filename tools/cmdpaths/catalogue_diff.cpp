@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "catalogue_diff.h"
 
 #include "cmd_paths_types.h"

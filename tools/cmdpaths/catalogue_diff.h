@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // What changes between two catalogues, as the host programs see them: the
 // answers of the exported functions and the exported tables, over every
 // input that either catalogue gives a meaning to (docs/cmdpaths.md lists

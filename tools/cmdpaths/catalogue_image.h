@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A catalogue as plain values: what a host can see of a built library,
 // component by component, with every path expanded and every enumeration
 // list and index block read out: what `cmdpaths diff` compares.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // cmdpaths diff OLD NEW: what a catalogue change breaks, between two built
 // libraries.
 #pragma once

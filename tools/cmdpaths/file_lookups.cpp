@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's lookups over the tables of a library file: the same
 // searches, fallbacks, texts and lines on standard output, step for step, so
 // that `cmdpaths --library FILE` answers as FILE would. The tables hold

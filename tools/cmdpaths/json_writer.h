@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A small JSON writer for the tool's --json output: objects, arrays,
 // strings, integers, truth values and null, appended to a string.
 #pragma once

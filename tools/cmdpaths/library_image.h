@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The images of built libraries, each read as a file (see catalogue_file.h):
 // nothing of a library runs.
 #pragma once

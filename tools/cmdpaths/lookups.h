@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The lookups that the subcommands make: those of the linked library, or the
 // same lookups over the tables of a library file (file_lookups.cpp), which
 // answer, print and fail as the library does over its own tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // cmdpaths: shows the command catalogue that libcmdpaths carries, through
 // the library's own functions and exported tables, as any host program
 // sees it.

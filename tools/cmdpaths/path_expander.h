@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Expands the paths of a loaded catalogue into a buffer of its own, so that
 // the library's shared path buffer is left alone.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The subcommands of cmdpaths. Each one appends its answer to `out`, which
 // the caller writes out only when the subcommand succeeds or reports a
 // negative answer: a failed subcommand writes nothing half-done.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // `cmdpaths --version`: the tool's release, the library it runs with and
 // the identity of the catalogue that library carries, so that a report from
 // a switch says exactly which catalogue it ran.

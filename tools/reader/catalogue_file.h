@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A catalogue library read as a file: its exported tables (the registry and,
 // through the descriptors, every unit's six objects) copied into native
 // records that this value owns, for any target that elf_file.h reads. The

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A shared object read as a file: its ELF header, its sections, its dynamic
 // symbols and the relocations that fill its data words, for any target by
 // its ELF class and byte order. Nothing of the file is run. Every offset,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lookup services over the constant command catalogue.
 //
 // The catalogue is reached only through comp_info_table_def,

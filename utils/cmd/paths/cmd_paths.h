@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* libcmdpaths: lookups over the constant command catalogue.
  *
  * Given a command id and an attribute id the library returns the attribute's

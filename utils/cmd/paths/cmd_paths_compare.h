@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The comparisons of cmdpaths_find_path: is an entry's expanded path of a
 // kind equal to a given path? Private to the library (and its tests): inline
 // functions in a namespace of their own, compiled into cmd_paths_find.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // cmdpaths_find_path: from an expanded path back to the entries that have
 // it. A generated catalogue carries a path index (cmd_paths_index.h) that
 // the lookup probes; without one it scans every table. Both answer alike:

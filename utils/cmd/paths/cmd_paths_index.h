@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* The lookup index of a generated catalogue: a hash index over every unit's
  * entry table and one over the component names. cmdpaths-gen writes it into
  * the catalogue's lookup-index.cpp; only cmd_paths.cpp reads it. It is

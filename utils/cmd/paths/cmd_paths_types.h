@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* The records of the command catalogue: the registry descriptor, the entry
  * and its compressed paths, enumeration items, the foreign-attribute index,
  * the unit command info table and the structured-record command list.

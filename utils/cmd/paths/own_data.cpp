@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A program built without position-independent code (-fno-pie -no-pie) on
 // targets whose compilers reach external data directly there (32-bit ARM,
 // s390x), or one linked against a release that let it copy the data, holds

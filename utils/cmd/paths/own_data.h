@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The process's definitions of the exported data must be the library's own.
 #pragma once
 
