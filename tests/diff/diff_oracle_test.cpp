@@ -6,6 +6,8 @@
 // when an answer that OLD gave is gone or different in NEW, and "no changes"
 // exactly when no answer differs at all. The pairs: the named cases of
 // CMakeLists.txt, and seeded random edits (random_edits.py).
+#include "run_program.h"
+
 #include <gtest/gtest.h>
 
 #include "command_list.h"
@@ -26,8 +28,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -344,45 +344,11 @@ Verdict compare(const Answers &a, const Answers &b)
 
 // ---- The tool -----------------------------------------------------------
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using cmdpaths_test::Outcome;
 
 Outcome diff(const std::string &before, const std::string &after)
 {
-    std::string base = testing::TempDir() + "diff_oracle_test_" + std::to_string(getpid());
-    std::string out_file = base + ".out", err_file = base + ".err";
-    std::vector<std::string> argv{CMDPATHS_TOOL, "diff", before, after};
-    std::vector<char *> ptrs;
-    for (std::string &a : argv)
-        ptrs.push_back(a.data());
-    ptrs.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid;
-    Outcome r;
-    if (posix_spawn(&pid, ptrs[0], &actions, nullptr, ptrs.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(out_file);
-    r.err = slurp(err_file);
-    unlink(out_file.c_str());
-    unlink(err_file.c_str());
-    return r;
+    return cmdpaths_test::run_program({CMDPATHS_TOOL, "diff", before, after});
 }
 
 // The libraries, each loaded once for the whole program.

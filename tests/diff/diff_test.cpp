@@ -2,71 +2,25 @@
 // Tests of `cmdpaths diff`: the built tool run over the fixture variants
 // (each the base catalogue with one edit, see CMakeLists.txt), the
 // bundled library, and operands it must refuse.
-#include <gtest/gtest.h>
+#include "run_program.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using cmdpaths_test::Outcome;
 
-std::string slurp(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs cmdpaths with `args`, its outputs captured in files (standard output
-// in `stdout_to` when given).
+// Runs cmdpaths with `args` (standard output in `stdout_to` when given).
 Outcome cmdpaths(const std::vector<std::string> &args, const std::string &stdout_to = "")
 {
-    // Per process: ctest runs the tests side by side.
-    std::string base = testing::TempDir() + "diff_test_" + std::to_string(getpid());
-    std::string out_file = base + ".out", err_file = base + ".err";
     std::vector<std::string> argv{CMDPATHS_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> ptrs;
-    for (std::string &a : argv)
-        ptrs.push_back(a.data());
-    ptrs.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, stdout_to.empty() ? out_file.c_str() : stdout_to.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid;
-    Outcome r;
-    int spawned = posix_spawn(&pid, ptrs[0], &actions, nullptr, ptrs.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot run " << argv[0];
-        return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(out_file);
-    r.err = slurp(err_file);
-    unlink(out_file.c_str());
-    unlink(err_file.c_str());
-    return r;
+    return cmdpaths_test::run_program(argv, stdout_to);
 }
 
 std::string variant(const std::string &name) { return std::string(VARIANTS_DIR) + "/" + name + "/libcmdpaths.so"; }

@@ -4,6 +4,8 @@
 // files get one line and exit 2, and what the reader copies out of the
 // bundled and the shipped-shape libraries equals what the loaded libraries
 // hold.
+#include "run_program.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -28,7 +30,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
 
 namespace {
 
@@ -38,18 +39,8 @@ using cmdpaths::reader::ElfFile;
 using cmdpaths::reader::ReadError;
 using namespace cmdpaths_tool;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using cmdpaths_test::Outcome;
+using cmdpaths_test::slurp;
 
 void write_file(const std::string &file, const std::string &bytes)
 {
@@ -63,33 +54,9 @@ std::string scratch(const std::string &name)
 
 Outcome cmdpaths(const std::vector<std::string> &args)
 {
-    std::string out_file = scratch("out"), err_file = scratch("err");
     std::vector<std::string> argv{CMDPATHS_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> ptrs;
-    for (std::string &a : argv)
-        ptrs.push_back(a.data());
-    ptrs.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid;
-    Outcome r;
-    int spawned = posix_spawn(&pid, ptrs[0], &actions, nullptr, ptrs.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot run " << argv[0];
-        return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(out_file);
-    r.err = slurp(err_file);
-    unlink(out_file.c_str());
-    unlink(err_file.c_str());
-    return r;
+    return cmdpaths_test::run_program(argv);
 }
 
 std::string diff_library(const std::string &variant) { return std::string(DIFF_DIR) + "/" + variant + "/libcmdpaths.so"; }
