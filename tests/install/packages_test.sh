@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# packages_test.sh SOURCE_DIR SCRATCH VERSION JOBS
+# packages_test.sh SOURCE_DIR SCRATCH VERSION JOBS [ARCH]
 # Builds the Debian packages from a copy of SOURCE_DIR as a fresh clone
 # holds it (dpkg-buildpackage, nocheck: the tests ran already) and checks
 # them as a distribution would: lintian, what each package holds, the
-# dependencies, hardening-check on every binary, and a tiny downstream
-# package of a host program whose dependency comes from the symbols file.
+# architecture of its binaries, the dependencies, hardening-check on every
+# binary, and a tiny downstream package of a host program whose dependency
+# comes from the symbols file. With ARCH, a Debian architecture other than
+# the build machine's, the packages are cross-built for it
+# (dpkg-buildpackage -a ARCH with the cross profile): the packaged binaries
+# are not run, nor read by hardening-check, which reads the build
+# machine's only; the downstream host is cross-built too.
 set -euo pipefail
 src=$1 scratch=$2 version=$3 jobs=$4
 major=${version%%.*}
-arch=$(dpkg --print-architecture)
-triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+arch=${5:-$(dpkg --print-architecture)}
+cross=()
+[ "$arch" = "$(dpkg --print-architecture)" ] || cross=(-a "$arch" -Pcross)
+triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 rm -rf "$scratch"
 mkdir -p "$scratch/src/libcmdpaths"
 fail() { echo "FAILED: $*"; exit 1; }
@@ -22,7 +30,7 @@ changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 # The tracked files and the new ones not ignored, as a commit would hold them.
 (cd "$src" && git ls-files -z -co --exclude-standard) | (cd "$src" && xargs -0 cp --parents -t "$scratch/src/libcmdpaths")
 (cd "$scratch/src/libcmdpaths" &&
-  DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 ||
+  DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage "${cross[@]}" -us -uc -b) >"$scratch/build.log" 2>&1 ||
   { tail -40 "$scratch/build.log"; fail dpkg-buildpackage; }
 deb() { echo "$scratch/src/$1_${version}_$arch.deb"; }
 for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools "libcmdpaths$major-dbgsym" cmdpaths-tools-dbgsym; do
@@ -64,9 +72,11 @@ expect libcmdpaths-dev include/cmdpaths/cmd_paths.h include/cmdpaths/cmd_paths_t
   "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/(cmd_paths|cmd_paths_find|own_data)\.cpp\.o" \
   "share/man/man3/libcmdpaths\.3\.gz" "share/man/man3/cmd_path_get\.3\.gz" "share/man/man3/cmd_yesPath_get\.3\.gz" \
   "${doc//PKG/libcmdpaths-dev}" -- "share/man/man3/[A-Za-z_]+\.3\.gz"
-expect cmdpaths-tools bin/cmdpaths bin/cmdpaths-gen share/man/man1/cmdpaths\.1\.gz share/man/man1/cmdpaths-gen\.1\.gz \
-  share/man/man5/cmdpaths-definitions\.5\.gz "share/cmdpaths/cmake/cmdpaths-gen-targets(-[a-z]+)?\.cmake" \
-  share/bash-completion/completions/cmdpaths "${doc//PKG/cmdpaths-tools}"
+# A cross build ran the build machine's catalogue compiler and ships none.
+gen=(bin/cmdpaths-gen share/man/man1/cmdpaths-gen\.1\.gz "share/cmdpaths/cmake/cmdpaths-gen-targets(-[a-z]+)?\.cmake")
+((${#cross[@]} == 0)) || gen=()
+expect cmdpaths-tools bin/cmdpaths share/man/man1/cmdpaths\.1\.gz "${gen[@]}" \
+  share/man/man5/cmdpaths-definitions\.5\.gz share/bash-completion/completions/cmdpaths "${doc//PKG/cmdpaths-tools}"
 
 # The Python module, and what it needs to import.
 python_files=$(dpkg-deb -c "$python_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
@@ -80,27 +90,54 @@ done
 
 field() { dpkg-deb -f "$(deb "$1")" "$2"; }
 [ "$(field "libcmdpaths$major" Multi-Arch)" = same ] || fail "libcmdpaths$major is not Multi-Arch: same"
+# Dependencies on the target's own packages, with no architecture
+# qualifier and none of the build machine's cross packages (libc6-arm64-cross).
+for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools; do
+  [ "$(field "$pkg" Architecture)" = "$arch" ] || fail "$pkg is of architecture $(field "$pkg" Architecture), not $arch"
+  if grep -qE -e '-cross\b|:[a-z]' <<<"$(field "$pkg" Depends)"; then
+    fail "$pkg depends on packages of the build machine: $(field "$pkg" Depends)"
+  fi
+done
+for pkg in "libcmdpaths$major" cmdpaths-tools; do
+  for d in "libc6 (>= " "libstdc++6 (>= "; do
+    field "$pkg" Depends | grep -qF "$d" || fail "$pkg does not depend on $d...): $(field "$pkg" Depends)"
+  done
+done
 field libcmdpaths-dev Depends | grep -qF "libcmdpaths$major (= $version)" ||
   fail "libcmdpaths-dev does not depend on libcmdpaths$major (= $version)"
 field cmdpaths-tools Depends | grep -qF "libcmdpaths$major (>= $version)" ||
   fail "cmdpaths-tools does not depend on libcmdpaths$major (>= $version): $(field cmdpaths-tools Depends)"
 
-# Every binary the packages install, hardened.
+# Every binary the packages install, of the target's machine (class,
+# byte order and machine as its C library has them), and hardened.
 root=$scratch/root
 for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools; do dpkg-deb -x "$(deb "$pkg")" "$root"; done
 mapfile -t binaries < <(find "$root" -type f \( -perm -u+x -o -name '*.so*' \) -exec sh -c 'file -b "$1" | grep -q ^ELF' _ {} \; -print | sort)
-((${#binaries[@]} >= 3)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
-[ "$arch" = amd64 ] && cf_object=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
-bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${cf_object[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
-  { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }
+((${#binaries[@]} >= 2)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
+elf_kind() { readelf -h "$1" | grep -E '^ +(Class|Data|Machine):'; }
+target_libc=/lib/$triplet/libc.so.6
+((${#cross[@]} == 0)) || target_libc=/usr/$gnu_type/lib/libc.so.6
+want=$(elf_kind "$target_libc")
+for b in "${binaries[@]}"; do
+  [ "$(elf_kind "$b")" = "$want" ] || fail "${b#"$root"} is not a binary of $arch: $(elf_kind "$b")"
+done
+if ((${#cross[@]} == 0)); then
+  ((${#binaries[@]} >= 3)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
+  [ "$arch" = amd64 ] && cf_object=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
+  bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${cf_object[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
+    { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }
+fi
 
 # The packaged module imports under the distribution's python3 and reads
-# the packaged library, which the loader finds by its SONAME.
-dpkg-deb -x "$python_deb" "$root"
-components=$(LD_LIBRARY_PATH="$root/usr/lib/$triplet" PYTHONPATH="$root/usr/lib/python3/dist-packages" \
-  /usr/bin/python3 -c 'import cmdpaths; print(len(cmdpaths.Catalogue().components()))') ||
-  fail "the packaged python module does not load the packaged library"
-((components > 0)) || fail "the packaged python module finds $components components"
+# the packaged library, which the loader finds by its SONAME (a library of
+# the build machine only).
+if ((${#cross[@]} == 0)); then
+  dpkg-deb -x "$python_deb" "$root"
+  components=$(LD_LIBRARY_PATH="$root/usr/lib/$triplet" PYTHONPATH="$root/usr/lib/python3/dist-packages" \
+    /usr/bin/python3 -c 'import cmdpaths; print(len(cmdpaths.Catalogue().components()))') ||
+    fail "the packaged python module does not load the packaged library"
+  ((components > 0)) || fail "the packaged python module finds $components components"
+fi
 
 # cmdpaths.pc with plain paths: pkg-config drops the system include folder.
 pc_dir=$root/usr/lib/$triplet/pkgconfig
@@ -111,7 +148,8 @@ pc_dir=$root/usr/lib/$triplet/pkgconfig
 
 # A downstream package of examples/host, built against the packages'
 # files: dpkg-shlibdeps finds libcmdpaths in the unpacked libcmdpaths0
-# (with its control files, the symbols file among them).
+# (with its control files, the symbols file among them). Cross-built,
+# the target's C library comes from Debian's cross packages.
 down=$scratch/downstream
 mkdir -p "$down/debian/host-example/usr/bin" "$scratch/libpkg"
 dpkg-deb -R "$(deb "libcmdpaths$major")" "$scratch/libpkg"
@@ -121,10 +159,14 @@ rm -f "$scratch/libpkg/DEBIAN/shlibs"
 printf 'Source: host-example\n\nPackage: host-example\nArchitecture: any\nDepends: ${shlibs:Depends}\n' \
   >"$down/debian/control"
 flags=$(PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_LIBDIR="$pc_dir" pkg-config --cflags --libs cmdpaths)
-cc -std=c11 -Wall -Werror "$src/examples/host/host.c" $flags -I"$root/usr/include" -L"$root/usr/lib/$triplet" \
+compiler=(cc) target_libs=()
+((${#cross[@]} == 0)) || compiler=(clang --target="$gnu_type" -fuse-ld=bfd) target_libs=(-l"/usr/$gnu_type/lib")
+"${compiler[@]}" -std=c11 -Wall -Werror "$src/examples/host/host.c" $flags -I"$root/usr/include" -L"$root/usr/lib/$triplet" \
    -o "$down/debian/host-example/usr/bin/host"
-(cd "$down" && dpkg-shlibdeps -S"$scratch/libpkg" -l"$scratch/libpkg/usr/lib/$triplet" \
+(cd "$down" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -S"$scratch/libpkg" -l"$scratch/libpkg/usr/lib/$triplet" "${target_libs[@]}" \
    -O debian/host-example/usr/bin/host) >"$scratch/shlibdeps.log" 2>&1 || { cat "$scratch/shlibdeps.log"; fail dpkg-shlibdeps; }
 grep -q "^shlibs:Depends=.*libcmdpaths$major (>= $version)" "$scratch/shlibdeps.log" ||
   { cat "$scratch/shlibdeps.log"; fail "the downstream host does not get libcmdpaths$major (>= $version)"; }
-echo "packages built, lintian clean, hardened; the downstream host depends on libcmdpaths$major (>= $version)"
+hardened=", hardened"
+((${#cross[@]} == 0)) || hardened=" (hardening-check reads the build machine's binaries only)"
+echo "packages of $arch built, lintian clean$hardened; the downstream host depends on libcmdpaths$major (>= $version)"
