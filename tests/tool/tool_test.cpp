@@ -10,6 +10,7 @@
 
 #include "catalogue_check.h"
 #include "cmd_paths.h"
+#include "run_program.h"
 #include "sha256.h"
 
 #include <algorithm>
@@ -25,10 +26,7 @@ extern char **environ;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using cmdpaths_test::Outcome;
 
 // Whether the tool is to answer from library files (CMDPATHS_LIBRARY), in
 // the second run of these tests, rather than from the library it links.
@@ -1242,15 +1240,7 @@ TEST(Library, AFileThatIsNoCatalogueIsRefused)
     for (const Refusal &c : cases) {
         std::vector<std::string> argv{CMDPATHS_TOOL};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        Outcome r = run(argv, nullptr);
-        EXPECT_EQ(r.status, 2) << c.err;
-        EXPECT_EQ(r.out, "") << c.err;
-        if (c.err.ends_with("...")) {
-            EXPECT_TRUE(r.err.starts_with(c.err.substr(0, c.err.size() - 3))) << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        } else {
-            EXPECT_EQ(r.err, c.err);
-        }
+        EXPECT_TRUE(cmdpaths_test::refused(argv, run(argv, nullptr), c.err));
     }
     // The checker still reports on such tables.
     Outcome r = run({CMDPATHS_TOOL, "--library", broken, "check"}, nullptr);
