@@ -473,15 +473,20 @@ TEST(Find, ExactGivesTheEntriesOfThatPathOnly)
 
 // Over the shipped catalogue and its path index: a sample of the paths
 // that a substring search lists is found back whole, with the same objects.
-TEST(Find, ExactFindsBackWhatTheSubstringSearchLists)
+// The sample is every 7th path, in four parts that run in parallel (each a
+// tool run a path, slow under an emulator or a sanitizer).
+class FindBack : public testing::TestWithParam<int> {};
+
+TEST_P(FindBack, ExactFindsBackWhatTheSubstringSearchLists)
 {
     const Outcome all = shipped({"find", "/__readonly__/", "--json"});
     ASSERT_EQ(all.status, 0);
-    // "path<TAB>the objects of that path", for every 7th path listed.
+    // "path<TAB>the objects of that path", for every 28th path listed from
+    // this part's own start.
     const Outcome lines = run({"python3", "-c",
                                "import json, sys\n"
                                "found = json.load(sys.stdin)\n"
-                               "for p in sorted({m['path'] for m in found})[::7]:\n"
+                               "for p in sorted({m['path'] for m in found})[" + std::to_string(7 * GetParam()) + "::28]:\n"
                                "    want = [m for m in found if m['path'] == p]\n"
                                "    print(p + '\\t' + json.dumps(want, separators=(',', ':')))\n"},
                               nullptr, all.out);
@@ -497,6 +502,8 @@ TEST(Find, ExactFindsBackWhatTheSubstringSearchLists)
     }
     EXPECT_GT(asked, 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Find, FindBack, testing::Range(0, 4));
 
 TEST(Find, JsonEscapesWhatThePathsHold)
 {
