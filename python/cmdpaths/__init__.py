@@ -43,7 +43,7 @@ import sys
 import tempfile
 import threading
 from dataclasses import dataclass
-from typing import Iterator, List, Optional, Sequence, Tuple, Union
+from typing import Any, Iterator, List, Optional, Sequence, Tuple, Union
 
 import cffi
 
@@ -434,13 +434,19 @@ class Records:
             raise LookupError(text or f"attr 0x{attr:08x} has no entry to record")
         return out[0]
 
-    def __iter__(self) -> Iterator[Record]:
+    def _live(self) -> Iterator[Any]:
+        """The list's records in use: those before the first one without a
+        head attr (none once closed)."""
         if self._list is None:
             return
         for i in range(_d.SR_MAX_COMMANDS):
             r = self._list[i]
             if r.head_attr == 0:
-                break
+                return
+            yield r
+
+    def __iter__(self) -> Iterator[Record]:
+        for r in self._live():
             slots = []
             for k in range(_d.SR_MAX_ATTRS):
                 s = r.attrs[k]
@@ -455,12 +461,7 @@ class Records:
     def close(self) -> None:
         """Frees every record's slot array and path copies (the library
         allocated them with malloc)."""
-        if self._list is None:
-            return
-        for i in range(_d.SR_MAX_COMMANDS):
-            r = self._list[i]
-            if r.head_attr == 0:
-                break
+        for r in self._live():
             for k in range(_d.SR_MAX_ATTRS):
                 _libc.free(r.attrs[k].path)
             _libc.free(r.attrs)

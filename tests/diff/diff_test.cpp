@@ -15,12 +15,17 @@ namespace {
 
 using cmdpaths_test::Outcome;
 
-// Runs cmdpaths with `args` (standard output in `stdout_to` when given).
-Outcome cmdpaths(const std::vector<std::string> &args, const std::string &stdout_to = "")
+std::vector<std::string> tool_argv(const std::vector<std::string> &args)
 {
     std::vector<std::string> argv{CMDPATHS_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    return cmdpaths_test::run_program(argv, stdout_to);
+    return argv;
+}
+
+// Runs cmdpaths with `args` (standard output in `stdout_to` when given).
+Outcome cmdpaths(const std::vector<std::string> &args, const std::string &stdout_to = "")
+{
+    return cmdpaths_test::run_program(tool_argv(args), stdout_to);
 }
 
 std::string variant(const std::string &name) { return std::string(VARIANTS_DIR) + "/" + name + "/libcmdpaths.so"; }
@@ -268,15 +273,8 @@ TEST(Diff, RefusedOperandsExitTwo)
          "cmdpaths diff: NEW '" BROKEN_LIBRARY "': the tables break ..."},
     };
     for (const Case &c : cases) {
-        Outcome r = cmdpaths(c.args);
-        EXPECT_EQ(r.status, 2) << c.err;
-        EXPECT_EQ(r.out, "") << c.err;
-        if (c.err.ends_with("...")) {
-            EXPECT_TRUE(r.err.starts_with(c.err.substr(0, c.err.size() - 3))) << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        } else {
-            EXPECT_EQ(r.err, c.err);
-        }
+        const std::vector<std::string> argv = tool_argv(c.args);
+        EXPECT_TRUE(cmdpaths_test::refused(argv, cmdpaths_test::run_program(argv), c.err));
     }
 }
 

@@ -132,24 +132,45 @@ TEST(ToolMemoryExhaustion, LibraryWithoutMemory) {
 }
 
 // Every allocation of the process failing from the n-th on, until a run
-// makes fewer than n allocations.
-TEST(ToolMemoryExhaustion, ProcessWithoutMemory) {
-    for (const auto &args : {lookups[1], lookups[4], lookups[6], lookups[10]}) {
-        SCOPED_TRACE(joined(args));
-        const Result complete = tool(args, "");
-        int n = 1;
-        for (; n < 100000; ++n) {
-            const Result r = tool(args, "CMDPATHS_FAIL_ALLOC_FROM=" + std::to_string(n));
-            if (r == complete) break;
-            // One line on standard error and status 1; nothing on standard
-            // output but what the library printed before it failed.
-            EXPECT_EQ(r.status, 1) << "from allocation " << n << ": " << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "from allocation " << n << ": " << r.err;
-            EXPECT_NE(r.err.find("out of memory"), std::string::npos) << "from allocation " << n << ": " << r.err;
-            if (r.status != 1) break;
-        }
-        std::printf("%s: out of memory from each of %d allocations in turn\n", joined(args).c_str(), n - 1);
+// makes fewer than n allocations. Each command line is a test of its own,
+// and the checker's, with over a thousand allocations, is swept in four
+// interleaved parts (n = 1, 5, 9, ...; n = 2, 6, ...), so that the runs,
+// slow under an emulator, go in parallel.
+struct Sweep {
+    std::vector<std::string> args;
+    int part = 0, parts = 1;
+};
+const std::vector<Sweep> sweeps = {
+    {lookups[1]}, {lookups[4]}, {lookups[6]},
+    {lookups[10], 0, 4}, {lookups[10], 1, 4}, {lookups[10], 2, 4}, {lookups[10], 3, 4},
+};
+
+class ProcessWithoutMemory : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ProcessWithoutMemory, FromEachAllocationOn) {
+    const Sweep &sweep = sweeps[GetParam()];
+    const std::vector<std::string> &args = sweep.args;
+    const Result complete = tool(args, "");
+    int n = 1 + sweep.part, runs = 0;
+    for (; n < 100000; n += sweep.parts, ++runs) {
+        const Result r = tool(args, "CMDPATHS_FAIL_ALLOC_FROM=" + std::to_string(n));
+        if (r == complete) break;
+        // One line on standard error and status 1; nothing on standard
+        // output but what the library printed before it failed.
+        EXPECT_EQ(r.status, 1) << "from allocation " << n << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "from allocation " << n << ": " << r.err;
+        EXPECT_NE(r.err.find("out of memory"), std::string::npos) << "from allocation " << n << ": " << r.err;
+        if (r.status != 1) break;
     }
+    std::printf("%s: out of memory in %d runs, from allocation %d, %d, ... on; complete from allocation %d on\n",
+                joined(args).c_str(), runs, 1 + sweep.part, 1 + sweep.part + sweep.parts, n);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tool, ProcessWithoutMemory, testing::Range(std::size_t{0}, sweeps.size()),
+                         [](const testing::TestParamInfo<std::size_t> &sweep) {
+                             const Sweep &s = sweeps[sweep.param];
+                             return s.args[0] + std::to_string(sweep.param) +
+                                    (s.parts > 1 ? "_part" + std::to_string(s.part + 1) : "");
+                         });
 
 } // namespace

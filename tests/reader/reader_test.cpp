@@ -328,15 +328,11 @@ TEST(HostileFiles, GetOneLineAndExitTwo)
     const std::string file = scratch("hostile.so");
     for (const Case &c : cases) {
         write_file(file, c.bytes);
-        Outcome r = cmdpaths({"diff", diff_library("base"), file});
-        const std::string head = "cmdpaths diff: NEW '" + file + "': ";
-        EXPECT_EQ(r.status, 2) << c.what;
-        EXPECT_EQ(r.out, "") << c.what;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
-        if (c.message.ends_with("..."))
-            EXPECT_TRUE(r.err.starts_with(head + c.message.substr(0, c.message.size() - 3))) << c.what << ": " << r.err;
-        else
-            EXPECT_EQ(r.err, head + c.message + "\n") << c.what;
+        const std::vector<std::string> argv{CMDPATHS_TOOL, "diff", diff_library("base"), file};
+        const std::string line = "cmdpaths diff: NEW '" + file + "': " + c.message;
+        EXPECT_TRUE(cmdpaths_test::refused(argv, cmdpaths_test::run_program(argv),
+                                           line.ends_with("...") ? line : line + "\n"))
+            << c.what;
     }
     // A file too large to be a catalogue library is not read at all (a
     // sparse one here: no byte of it is written).

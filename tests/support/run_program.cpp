@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,26 @@ Outcome run_program(std::vector<std::string> argv, const std::string &stdout_to)
     r.err = slurp(err_file);
     unlink(err_file.c_str());
     return r;
+}
+
+testing::AssertionResult refused(const std::vector<std::string> &argv, const Outcome &r, std::string_view err)
+{
+    const bool start_only = err.ends_with("...");
+    if (start_only)
+        err.remove_suffix(3);
+    const bool one_line = std::count(r.err.begin(), r.err.end(), '\n') == 1 && r.err.ends_with('\n');
+    if (r.status == 2 && r.out.empty() && one_line && (start_only ? r.err.starts_with(err) : r.err == err))
+        return testing::AssertionSuccess();
+    // The program by its name (the emulator's wrapper has the same), then
+    // the arguments as given.
+    std::string shown = argv.empty() ? "" : argv[0].substr(argv[0].rfind('/') + 1);
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        shown += argv[i].empty() || argv[i].find(' ') != std::string::npos ? " '" + argv[i] + "'" : " " + argv[i];
+    return testing::AssertionFailure()
+           << shown << "\n  is to exit with status 2, print nothing, and write one line to standard error, "
+           << (start_only ? "starting " : "") << testing::PrintToString(std::string(err))
+           << "\n  exit status: " << r.status << "\n  standard output: " << testing::PrintToString(r.out)
+           << "\n  standard error: " << testing::PrintToString(r.err);
 }
 
 } // namespace cmdpaths_test

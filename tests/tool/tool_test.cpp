@@ -10,6 +10,7 @@
 
 #include "catalogue_check.h"
 #include "cmd_paths.h"
+#include "run_program.h"
 #include "sha256.h"
 
 #include <algorithm>
@@ -25,10 +26,7 @@ extern char **environ;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using cmdpaths_test::Outcome;
 
 // Whether the tool is to answer from library files (CMDPATHS_LIBRARY), in
 // the second run of these tests, rather than from the library it links.
@@ -475,15 +473,20 @@ TEST(Find, ExactGivesTheEntriesOfThatPathOnly)
 
 // Over the shipped catalogue and its path index: a sample of the paths
 // that a substring search lists is found back whole, with the same objects.
-TEST(Find, ExactFindsBackWhatTheSubstringSearchLists)
+// The sample is every 7th path, in four parts that run in parallel (each a
+// tool run a path, slow under an emulator or a sanitizer).
+class FindBack : public testing::TestWithParam<int> {};
+
+TEST_P(FindBack, ExactFindsBackWhatTheSubstringSearchLists)
 {
     const Outcome all = shipped({"find", "/__readonly__/", "--json"});
     ASSERT_EQ(all.status, 0);
-    // "path<TAB>the objects of that path", for every 7th path listed.
+    // "path<TAB>the objects of that path", for every 28th path listed from
+    // this part's own start.
     const Outcome lines = run({"python3", "-c",
                                "import json, sys\n"
                                "found = json.load(sys.stdin)\n"
-                               "for p in sorted({m['path'] for m in found})[::7]:\n"
+                               "for p in sorted({m['path'] for m in found})[" + std::to_string(7 * GetParam()) + "::28]:\n"
                                "    want = [m for m in found if m['path'] == p]\n"
                                "    print(p + '\\t' + json.dumps(want, separators=(',', ':')))\n"},
                               nullptr, all.out);
@@ -499,6 +502,8 @@ TEST(Find, ExactFindsBackWhatTheSubstringSearchLists)
     }
     EXPECT_GT(asked, 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Find, FindBack, testing::Range(0, 4));
 
 TEST(Find, JsonEscapesWhatThePathsHold)
 {
@@ -1242,15 +1247,7 @@ TEST(Library, AFileThatIsNoCatalogueIsRefused)
     for (const Refusal &c : cases) {
         std::vector<std::string> argv{CMDPATHS_TOOL};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        Outcome r = run(argv, nullptr);
-        EXPECT_EQ(r.status, 2) << c.err;
-        EXPECT_EQ(r.out, "") << c.err;
-        if (c.err.ends_with("...")) {
-            EXPECT_TRUE(r.err.starts_with(c.err.substr(0, c.err.size() - 3))) << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        } else {
-            EXPECT_EQ(r.err, c.err);
-        }
+        EXPECT_TRUE(cmdpaths_test::refused(argv, run(argv, nullptr), c.err));
     }
     // The checker still reports on such tables.
     Outcome r = run({CMDPATHS_TOOL, "--library", broken, "check"}, nullptr);
