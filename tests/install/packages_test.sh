@@ -113,7 +113,10 @@ field cmdpaths-tools Depends | grep -qF "libcmdpaths$major (>= $version)" ||
 root=$scratch/root
 for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools; do dpkg-deb -x "$(deb "$pkg")" "$root"; done
 mapfile -t binaries < <(find "$root" -type f \( -perm -u+x -o -name '*.so*' \) -exec sh -c 'file -b "$1" | grep -q ^ELF' _ {} \; -print | sort)
-((${#binaries[@]} >= 2)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
+# The library, cmdpaths and (natively built) cmdpaths-gen.
+least=3
+((${#cross[@]} == 0)) || least=2
+((${#binaries[@]} >= least)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
 elf_kind() { readelf -h "$1" | grep -E '^ +(Class|Data|Machine):'; }
 target_libc=/lib/$triplet/libc.so.6
 ((${#cross[@]} == 0)) || target_libc=/usr/$gnu_type/lib/libc.so.6
@@ -122,7 +125,6 @@ for b in "${binaries[@]}"; do
   [ "$(elf_kind "$b")" = "$want" ] || fail "${b#"$root"} is not a binary of $arch: $(elf_kind "$b")"
 done
 if ((${#cross[@]} == 0)); then
-  ((${#binaries[@]} >= 3)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
   [ "$arch" = amd64 ] && cf_object=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
   bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${cf_object[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
     { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }
