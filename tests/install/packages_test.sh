@@ -15,8 +15,10 @@ set -euo pipefail
 src=$1 scratch=$2 version=$3 jobs=$4
 major=${version%%.*}
 arch=${5:-$(dpkg --print-architecture)}
-cross=()
-[ "$arch" = "$(dpkg --print-architecture)" ] || cross=(-a "$arch" -Pcross)
+# Natively the source package too, which lintian checks with the rest; a
+# cross build makes the binary packages only.
+cross=() binary_only=()
+[ "$arch" = "$(dpkg --print-architecture)" ] || cross=(-a "$arch" -Pcross) binary_only=(-b)
 triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 rm -rf "$scratch"
@@ -30,9 +32,10 @@ changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 # The tracked files and the new ones not ignored, as a commit would hold them.
 (cd "$src" && git ls-files -z -co --exclude-standard) | (cd "$src" && xargs -0 cp --parents -t "$scratch/src/libcmdpaths")
 (cd "$scratch/src/libcmdpaths" &&
-  DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage "${cross[@]}" -us -uc -b) >"$scratch/build.log" 2>&1 ||
+  DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage "${cross[@]}" -us -uc "${binary_only[@]}") >"$scratch/build.log" 2>&1 ||
   { tail -40 "$scratch/build.log"; fail dpkg-buildpackage; }
 deb() { echo "$scratch/src/$1_${version}_$arch.deb"; }
+((${#binary_only[@]})) || [ -f "$scratch/src/libcmdpaths_$version.dsc" ] || fail "no source package"
 for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools "libcmdpaths$major-dbgsym" cmdpaths-tools-dbgsym; do
   [ -f "$(deb "$pkg")" ] || fail "no package $pkg"
 done
