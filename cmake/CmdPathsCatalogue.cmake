@@ -36,13 +36,13 @@ include(CheckCXXSourceCompiles)
 function(_cmdpaths_parts)
   if(DEFINED _CMDPATHS_INCLUDE_DIR)
     # The generator runs on the build machine: in a cross build the one
-    # that CMDPATHS_GEN names or the build machine's own tools package
+    # that CMDPATHS_GEN names or the build machine's own package cmdpaths-gen
     # installed, never the target's.
     if(CMAKE_CROSSCOMPILING AND NOT CMDPATHS_GEN)
       find_program(CMDPATHS_GEN cmdpaths-gen NO_CMAKE_FIND_ROOT_PATH)
       if(NOT CMDPATHS_GEN)
-        message(FATAL_ERROR "a cross build runs the build machine's cmdpaths-gen: install cmdpaths-tools "
-                            "on the build machine, or name one with -DCMDPATHS_GEN=<path>")
+        message(FATAL_ERROR "a cross build runs the build machine's cmdpaths-gen: install the package "
+                            "cmdpaths-gen on the build machine, or name one with -DCMDPATHS_GEN=<path>")
       endif()
     endif()
     if(CMDPATHS_GEN)
@@ -54,8 +54,8 @@ function(_cmdpaths_parts)
     elseif(TARGET cmdpaths::cmdpaths-gen)
       set(gen cmdpaths::cmdpaths-gen PARENT_SCOPE)
     else()
-      message(FATAL_ERROR "building a catalogue needs cmdpaths-gen, which is installed with the tools "
-                          "(package cmdpaths-tools)")
+      message(FATAL_ERROR "building a catalogue needs the catalogue compiler cmdpaths-gen "
+                          "(package cmdpaths-gen)")
     endif()
     set(lookups cmdpaths::lookups PARENT_SCOPE)
     set(headers ${_CMDPATHS_INCLUDE_DIR}/cmdpaths PARENT_SCOPE)

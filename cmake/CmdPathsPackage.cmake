@@ -4,7 +4,8 @@
 include(CMakePackageConfigHelpers)
 set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/cmdpaths)
 # The compiler runs on the build machine, so its CMake file lies outside the
-# multiarch folders: a cross build's -dev package finds the native tools'.
+# multiarch folders: a cross build's -dev package finds the build machine's
+# (package cmdpaths-gen).
 set(CMDPATHS_GEN_CMAKE_DIR ${CMAKE_INSTALL_DATADIR}/cmdpaths/cmake)
 
 install(EXPORT cmdpaths-targets NAMESPACE cmdpaths:: DESTINATION ${cmake_dir} COMPONENT dev)
@@ -54,8 +55,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.[0-9])
 foreach(page IN LISTS man_pages)
   get_filename_component(name ${page} NAME)
-  # A build that takes its generator from elsewhere (CMDPATHS_GEN) installs none.
-  if(CMDPATHS_GEN AND name STREQUAL "cmdpaths-gen.1")
+  # A build that takes its generator from elsewhere (CMDPATHS_GEN) installs
+  # none, nor the page of its input: both come with that generator.
+  if(CMDPATHS_GEN AND name MATCHES "^(cmdpaths-gen\\.1|cmdpaths-definitions\\.5)$")
     continue()
   endif()
   string(REGEX REPLACE ".*\\." "" section ${name})

@@ -111,8 +111,8 @@ done
 # RUNPATH outside the system's folders, through LD_LIBRARY_PATH for a build
 # configured for /usr, as a package build is). --version names
 # the library the tool runs with and its catalogue's digest. A build that
-# takes its generator from elsewhere (cross) installs none, and no page of
-# it.
+# takes its generator from elsewhere (cross) installs none, nor its page,
+# the page of its input or the CMake file that imports it.
 export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 tool=("${emulator[@]}" "$prefix/bin/cmdpaths")
 out=$("${tool[@]}" --version) || fail "cmdpaths --version"
@@ -120,14 +120,15 @@ out=$("${tool[@]}" --version) || fail "cmdpaths --version"
 library $version $(realpath "$lib")
 catalogue sha256:"[0-9a-f]{64}$ ]] || fail "cmdpaths --version printed:
 $out"
-wanted=(man1/cmdpaths.1 man5/cmdpaths-definitions.5 man3/libcmdpaths.3 man3/cmd_path_get.3
-        man3/cmd_sr_add_attr.3)
+wanted=(man1/cmdpaths.1 man3/libcmdpaths.3 man3/cmd_path_get.3 man3/cmd_sr_add_attr.3)
+gen_files=(bin/cmdpaths-gen share/man/man1/cmdpaths-gen.1 share/man/man5/cmdpaths-definitions.5 share/cmdpaths/cmake)
 if [ -z "$gen" ]; then
   [ "$("$prefix/bin/cmdpaths-gen" --version)" = "cmdpaths-gen $version" ] || fail "cmdpaths-gen --version"
-  wanted+=(man1/cmdpaths-gen.1)
+  wanted+=(man1/cmdpaths-gen.1 man5/cmdpaths-definitions.5)
 else
-  [ ! -e "$prefix/bin/cmdpaths-gen" ] && [ ! -e "$prefix/share/man/man1/cmdpaths-gen.1" ] ||
-    fail "a build with CMDPATHS_GEN installs a cmdpaths-gen or its page"
+  for f in "${gen_files[@]}"; do
+    [ ! -e "$prefix/$f" ] || fail "a build with CMDPATHS_GEN installs $f"
+  done
 fi
 quiet "${tool[@]}" check
 # diff runs cmdpaths-read from the libexec folder, which an emulated tool

@@ -36,9 +36,21 @@ changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
   { tail -40 "$scratch/build.log"; fail dpkg-buildpackage; }
 deb() { echo "$scratch/src/$1_${version}_$arch.deb"; }
 ((${#binary_only[@]})) || [ -f "$scratch/src/libcmdpaths_$version.dsc" ] || fail "no source package"
-for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools "libcmdpaths$major-dbgsym" cmdpaths-tools-dbgsym; do
+# The catalogue compiler, of the build machine only, has a package of its
+# own that a cross build (its profile) does not make; every other package
+# holds what it holds natively.
+gen_pkg=(cmdpaths-gen)
+((${#cross[@]} == 0)) || gen_pkg=()
+arch_pkgs=("libcmdpaths$major" libcmdpaths-dev cmdpaths-tools "${gen_pkg[@]}")
+for pkg in "${arch_pkgs[@]}" "libcmdpaths$major-dbgsym" cmdpaths-tools-dbgsym; do
   [ -f "$(deb "$pkg")" ] || fail "no package $pkg"
 done
+if ((${#cross[@]})); then
+  made=$(cd "$scratch/src" && ls cmdpaths-gen*.deb 2>/dev/null || true)
+  [ -z "$made" ] || fail "the cross build made $made"
+else
+  [ -f "$(deb cmdpaths-gen-dbgsym)" ] || fail "no package cmdpaths-gen-dbgsym"
+fi
 python_deb=$scratch/src/python3-cmdpaths_${version}_all.deb
 [ -f "$python_deb" ] || fail "no package python3-cmdpaths"
 
@@ -75,11 +87,11 @@ expect libcmdpaths-dev include/cmdpaths/cmd_paths.h include/cmdpaths/cmd_paths_t
   "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/(cmd_paths|cmd_paths_find|own_data)\.cpp\.o" \
   "share/man/man3/libcmdpaths\.3\.gz" "share/man/man3/cmd_path_get\.3\.gz" "share/man/man3/cmd_yesPath_get\.3\.gz" \
   "${doc//PKG/libcmdpaths-dev}" -- "share/man/man3/[A-Za-z_]+\.3\.gz"
-# A cross build ran the build machine's catalogue compiler and ships none.
-gen=(bin/cmdpaths-gen share/man/man1/cmdpaths-gen\.1\.gz "share/cmdpaths/cmake/cmdpaths-gen-targets(-[a-z]+)?\.cmake")
-((${#cross[@]} == 0)) || gen=()
-expect cmdpaths-tools bin/cmdpaths share/man/man1/cmdpaths\.1\.gz "${gen[@]}" \
-  share/man/man5/cmdpaths-definitions\.5\.gz share/bash-completion/completions/cmdpaths "${doc//PKG/cmdpaths-tools}"
+expect cmdpaths-tools bin/cmdpaths share/man/man1/cmdpaths\.1\.gz share/bash-completion/completions/cmdpaths \
+  "${doc//PKG/cmdpaths-tools}"
+((${#gen_pkg[@]} == 0)) ||
+  expect cmdpaths-gen bin/cmdpaths-gen share/man/man1/cmdpaths-gen\.1\.gz share/man/man5/cmdpaths-definitions\.5\.gz \
+    "share/cmdpaths/cmake/cmdpaths-gen-targets(-[a-z]+)?\.cmake" "${doc//PKG/cmdpaths-gen}"
 
 # The Python module, and what it needs to import.
 python_files=$(dpkg-deb -c "$python_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
@@ -93,15 +105,21 @@ done
 
 field() { dpkg-deb -f "$(deb "$1")" "$2"; }
 [ "$(field "libcmdpaths$major" Multi-Arch)" = same ] || fail "libcmdpaths$major is not Multi-Arch: same"
+# The tools run on the build machine: a cross build's -dev package takes them from it.
+for pkg in cmdpaths-tools "${gen_pkg[@]}"; do
+  [ "$(field "$pkg" Multi-Arch)" = foreign ] || fail "$pkg is not Multi-Arch: foreign"
+done
+field libcmdpaths-dev Suggests | grep -qxF cmdpaths-gen ||
+  fail "libcmdpaths-dev does not suggest cmdpaths-gen: $(field libcmdpaths-dev Suggests)"
 # Dependencies on the target's own packages, with no architecture
 # qualifier and none of the build machine's cross packages (libc6-arm64-cross).
-for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools; do
+for pkg in "${arch_pkgs[@]}"; do
   [ "$(field "$pkg" Architecture)" = "$arch" ] || fail "$pkg is of architecture $(field "$pkg" Architecture), not $arch"
   if grep -qE -e '-cross\b|:[a-z]' <<<"$(field "$pkg" Depends)"; then
     fail "$pkg depends on packages of the build machine: $(field "$pkg" Depends)"
   fi
 done
-for pkg in "libcmdpaths$major" cmdpaths-tools; do
+for pkg in "libcmdpaths$major" cmdpaths-tools "${gen_pkg[@]}"; do
   for d in "libc6 (>= " "libstdc++6 (>= "; do
     field "$pkg" Depends | grep -qF "$d" || fail "$pkg does not depend on $d...): $(field "$pkg" Depends)"
   done
@@ -114,9 +132,9 @@ field cmdpaths-tools Depends | grep -qF "libcmdpaths$major (>= $version)" ||
 # Every binary the packages install, of the target's machine (class,
 # byte order and machine as its C library has them), and hardened.
 root=$scratch/root
-for pkg in "libcmdpaths$major" libcmdpaths-dev cmdpaths-tools; do dpkg-deb -x "$(deb "$pkg")" "$root"; done
+for pkg in "${arch_pkgs[@]}"; do dpkg-deb -x "$(deb "$pkg")" "$root"; done
 mapfile -t binaries < <(find "$root" -type f \( -perm -u+x -o -name '*.so*' \) -exec sh -c 'file -b "$1" | grep -q ^ELF' _ {} \; -print | sort)
-# The library, cmdpaths and (natively built) cmdpaths-gen.
+# The library, cmdpaths and (natively) cmdpaths-gen.
 least=3
 ((${#cross[@]} == 0)) || least=2
 ((${#binaries[@]} >= least)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
