@@ -92,6 +92,22 @@ fi
 grep -qF "grown/catalogue/registry.yaml: error: the build reads each component row as \`- [number, name, kind]\` on a line of its own" "$scratch/step.log" ||
   { cat "$scratch/step.log"; fail "no message for the registry row in block form"; }
 
+# The CMake package without the compiler (libcmdpaths-dev without the
+# package cmdpaths-gen) stops a catalogue's build at configure time, naming
+# the package to install.
+if [ -z "$gen" ]; then
+  mv "$prefix/share/cmdpaths/cmake" "$scratch/gen-cmake"
+  if cmake -S "$src/examples/own_catalogue" -B "$scratch/no-gen" -DCMAKE_PREFIX_PATH="$prefix" \
+       -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >"$scratch/step.log" 2>&1; then
+    fail "a catalogue configured without the compiler's CMake file"
+  fi
+  # CMake breaks a message's lines to its own width.
+  tr -s ' \n' '  ' <"$scratch/step.log" |
+    grep -qF "building a catalogue needs the catalogue compiler cmdpaths-gen (package cmdpaths-gen)" ||
+    { cat "$scratch/step.log"; fail "no message naming the package cmdpaths-gen"; }
+  mv "$scratch/gen-cmake" "$prefix/share/cmdpaths/cmake"
+fi
+
 # examples/host against the bundled catalogue: through the CMake package's
 # cmdpaths::cmdpaths, and through pkg-config.
 quiet cmake -S "$src/examples/host" -B "$scratch/host" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" \
