@@ -162,6 +162,9 @@ TEST_P(ProcessWithoutMemory, FromEachAllocationOn) {
         EXPECT_NE(r.err.find("out of memory"), std::string::npos) << "from allocation " << n << ": " << r.err;
         if (r.status != 1) break;
     }
+    // The shim took effect at least once, and the run came to an end.
+    EXPECT_GT(runs, 0);
+    EXPECT_LT(n, 100000);
     std::printf("%s: out of memory in %d runs, from allocation %d, %d, ... on; complete from allocation %d on\n",
                 joined(args).c_str(), runs, 1 + sweep.part, 1 + sweep.part + sweep.parts, n);
 }
