@@ -9,8 +9,8 @@
 # comes from the symbols file. With ARCH, a Debian architecture other than
 # the build machine's, the packages are cross-built for it
 # (dpkg-buildpackage -a ARCH with the cross profile): the packaged binaries
-# are not run, nor read by hardening-check, which reads the build
-# machine's only; the downstream host is cross-built too.
+# are not run, their hardening is read with readelf (hardening-check reads
+# the build machine's only), and the downstream host is cross-built too.
 set -euo pipefail
 src=$1 scratch=$2 version=$3 jobs=$4
 major=${version%%.*}
@@ -145,11 +145,13 @@ want=$(elf_kind "$target_libc")
 for b in "${binaries[@]}"; do
   [ "$(elf_kind "$b")" = "$want" ] || fail "${b#"$root"} is not a binary of $arch: $(elf_kind "$b")"
 done
+hardening=(--target "$gnu_type")
 if ((${#cross[@]} == 0)); then
-  [ "$arch" = amd64 ] && cf_object=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
-  bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${cf_object[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
-    { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }
+  hardening=()
+  [ "$arch" = amd64 ] && hardening=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
 fi
+bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${hardening[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
+  { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }
 
 # The packaged module imports under the distribution's python3 and reads
 # the packaged library, which the loader finds by its SONAME (a library of
@@ -190,6 +192,4 @@ compiler=(cc) target_libs=()
    -O debian/host-example/usr/bin/host) >"$scratch/shlibdeps.log" 2>&1 || { cat "$scratch/shlibdeps.log"; fail dpkg-shlibdeps; }
 grep -q "^shlibs:Depends=.*libcmdpaths$major (>= $version)" "$scratch/shlibdeps.log" ||
   { cat "$scratch/shlibdeps.log"; fail "the downstream host does not get libcmdpaths$major (>= $version)"; }
-hardened=", hardened"
-((${#cross[@]} == 0)) || hardened=" (hardening-check reads the build machine's binaries only)"
-echo "packages of $arch built, lintian clean$hardened; the downstream host depends on libcmdpaths$major (>= $version)"
+echo "packages of $arch built, lintian clean, hardened; the downstream host depends on libcmdpaths$major (>= $version)"
