@@ -10,8 +10,8 @@
 # built without any of it must fail, so that the check is seen to fail.
 # hardening-check reads binaries of the build machine only: binaries of
 # another machine (--target, built by clang --target=TRIPLE) are read with
-# readelf for the same marks but _FORTIFY_SOURCE, which clang over Debian
-# 12's C library checks nowhere.
+# readelf for the same marks but _FORTIFY_SOURCE, whose judging takes
+# hardening-check's knowledge of the C library.
 set -euo pipefail
 scratch=$1; shift
 options=(--nocfprotection) cf_object= target=
