@@ -17,8 +17,8 @@ major=${version%%.*}
 arch=${5:-$(dpkg --print-architecture)}
 # Natively the source package too, which lintian checks with the rest; a
 # cross build makes the binary packages only.
-cross=() binary_only=()
-[ "$arch" = "$(dpkg --print-architecture)" ] || cross=(-a "$arch" -Pcross) binary_only=(-b)
+cross=false build_options=()
+[ "$arch" = "$(dpkg --print-architecture)" ] || cross=true build_options=(-a "$arch" -Pcross -b)
 triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 gnu_type=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 rm -rf "$scratch"
@@ -32,20 +32,20 @@ changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 # The tracked files and the new ones not ignored, as a commit would hold them.
 (cd "$src" && git ls-files -z -co --exclude-standard) | (cd "$src" && xargs -0 cp --parents -t "$scratch/src/libcmdpaths")
 (cd "$scratch/src/libcmdpaths" &&
-  DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage "${cross[@]}" -us -uc "${binary_only[@]}") >"$scratch/build.log" 2>&1 ||
+  DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage "${build_options[@]}" -us -uc) >"$scratch/build.log" 2>&1 ||
   { tail -40 "$scratch/build.log"; fail dpkg-buildpackage; }
 deb() { echo "$scratch/src/$1_${version}_$arch.deb"; }
-((${#binary_only[@]})) || [ -f "$scratch/src/libcmdpaths_$version.dsc" ] || fail "no source package"
+$cross || [ -f "$scratch/src/libcmdpaths_$version.dsc" ] || fail "no source package"
 # The catalogue compiler, of the build machine only, has a package of its
 # own that a cross build (its profile) does not make; every other package
 # holds what it holds natively.
 gen_pkg=(cmdpaths-gen)
-((${#cross[@]} == 0)) || gen_pkg=()
+! $cross || gen_pkg=()
 arch_pkgs=("libcmdpaths$major" libcmdpaths-dev cmdpaths-tools "${gen_pkg[@]}")
 for pkg in "${arch_pkgs[@]}" "libcmdpaths$major-dbgsym" cmdpaths-tools-dbgsym; do
   [ -f "$(deb "$pkg")" ] || fail "no package $pkg"
 done
-if ((${#cross[@]})); then
+if $cross; then
   made=$(cd "$scratch/src" && ls cmdpaths-gen*.deb 2>/dev/null || true)
   [ -z "$made" ] || fail "the cross build made $made"
 else
@@ -135,20 +135,20 @@ root=$scratch/root
 for pkg in "${arch_pkgs[@]}"; do dpkg-deb -x "$(deb "$pkg")" "$root"; done
 mapfile -t binaries < <(find "$root" -type f \( -perm -u+x -o -name '*.so*' \) -exec sh -c 'file -b "$1" | grep -q ^ELF' _ {} \; -print | sort)
 # The library, cmdpaths and (natively) cmdpaths-gen.
-least=3
-((${#cross[@]} == 0)) || least=2
+least=$((2 + ${#gen_pkg[@]}))
 ((${#binaries[@]} >= least)) || fail "only ${#binaries[@]} binaries in the packages: ${binaries[*]}"
 elf_kind() { readelf -h "$1" | grep -E '^ +(Class|Data|Machine):'; }
 target_libc=/lib/$triplet/libc.so.6
-((${#cross[@]} == 0)) || target_libc=/usr/$gnu_type/lib/libc.so.6
+! $cross || target_libc=/usr/$gnu_type/lib/libc.so.6
 want=$(elf_kind "$target_libc")
 for b in "${binaries[@]}"; do
   [ "$(elf_kind "$b")" = "$want" ] || fail "${b#"$root"} is not a binary of $arch: $(elf_kind "$b")"
 done
-hardening=(--target "$gnu_type")
-if ((${#cross[@]} == 0)); then
-  hardening=()
-  [ "$arch" = amd64 ] && hardening=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
+hardening=()
+if $cross; then
+  hardening=(--target "$gnu_type")
+elif [ "$arch" = amd64 ]; then
+  hardening=(--cf-object "$(find "$root" -name cmd_paths.cpp.o)")
 fi
 bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${hardening[@]}" "${binaries[@]}" >"$scratch/hardening.out" ||
   { cat "$scratch/hardening.out"; fail "the packages' binaries are not hardened"; }
@@ -156,7 +156,7 @@ bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${hardening[@]}" 
 # The packaged module imports under the distribution's python3 and reads
 # the packaged library, which the loader finds by its SONAME (a library of
 # the build machine only).
-if ((${#cross[@]} == 0)); then
+if ! $cross; then
   dpkg-deb -x "$python_deb" "$root"
   components=$(LD_LIBRARY_PATH="$root/usr/lib/$triplet" PYTHONPATH="$root/usr/lib/python3/dist-packages" \
     /usr/bin/python3 -c 'import cmdpaths; print(len(cmdpaths.Catalogue().components()))') ||
@@ -185,7 +185,7 @@ printf 'Source: host-example\n\nPackage: host-example\nArchitecture: any\nDepend
   >"$down/debian/control"
 flags=$(PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_LIBDIR="$pc_dir" pkg-config --cflags --libs cmdpaths)
 compiler=(cc) target_libs=()
-((${#cross[@]} == 0)) || compiler=(clang --target="$gnu_type" -fuse-ld=bfd) target_libs=(-l"/usr/$gnu_type/lib")
+! $cross || compiler=(clang --target="$gnu_type" -fuse-ld=bfd) target_libs=(-l"/usr/$gnu_type/lib")
 "${compiler[@]}" -std=c11 -Wall -Werror "$src/examples/host/host.c" $flags -I"$root/usr/include" -L"$root/usr/lib/$triplet" \
    -o "$down/debian/host-example/usr/bin/host"
 (cd "$down" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -S"$scratch/libpkg" -l"$scratch/libpkg/usr/lib/$triplet" "${target_libs[@]}" \
