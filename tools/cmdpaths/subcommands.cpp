@@ -5,6 +5,7 @@
 #include "catalogue_check.h"
 #include "diff_command.h"
 #include "json_writer.h"
+#include "suggest.h"
 
 #include "cmd_paths.h"
 
@@ -45,13 +46,15 @@ template <typename T, std::size_t N>
 T parse_choice(std::string_view text, std::string_view what, const Choice<T> (&choices)[N])
 {
     std::string names;
+    std::vector<std::string_view> known;
     for (std::size_t i = 0; i < N; ++i) {
         if (choices[i].name == text)
             return choices[i].value;
         names += i == 0 ? "" : i + 1 == N ? " or " : ", ";
         names += choices[i].name;
+        known.push_back(choices[i].name);
     }
-    throw UsageError{quoted(what, text) + ": expected " + names};
+    throw UsageError{quoted(what, text) + ": expected " + names + cmdpaths::suggest::did_you_mean(text, known)};
 }
 
 namespace check = cmdpaths::check;
@@ -428,7 +431,11 @@ int run_find(const Arguments &args, std::string &out)
             json.end_object();
         }
         json.end_array();
-    } else if (!matches.empty()) {
+    } else if (matches.empty()) {
+        // Nothing on standard output is no answer a person can tell from a hang.
+        throw LookupError{exact ? "no entry has the path '" + std::string(text) + "'"
+                                : "no path contains '" + std::string(text) + "'"};
+    } else {
         int width = 4;
         for (const Match &m : matches)
             width = std::max(width, static_cast<int>(m.comp.name.size()));
