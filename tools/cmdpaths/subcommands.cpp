@@ -940,8 +940,8 @@ summary per component.
           changes, attr as "0x" and eight hex digits), summary, total
 
 Exit status: 0 nothing breaks; 1 a change breaks; 2 bad arguments, a
-library that cannot be loaded or whose tables break an invariant, an
-output that cannot be written, or no memory.
+library that cannot be read or whose tables break an invariant, an output
+that cannot be written, or no memory.
 )help",
      json_only, diff_args, 2, run_diff},
 };
