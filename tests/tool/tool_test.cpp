@@ -1091,8 +1091,9 @@ std::vector<std::pair<std::string, std::string>> stats_rows(const std::string &o
 
 } // namespace
 
-// The examples of docs/cmdpaths.md, as the shipped catalogue answers them:
-// each against the command it shows, figures from the library's tables.
+// The commands of docs/cmdpaths.md's examples over the shipped catalogue,
+// with figures and entry numbers from the library's own tables (tests/docs
+// runs the examples as the page writes them).
 TEST(ShippedCatalogue, DocumentedExamples)
 {
     const cmdpaths::check::Stats &st = shipped_report().stats;
