@@ -9,7 +9,8 @@ What counts as an example:
     the end of the block, are what it prints: standard output and standard
     error as a terminal shows them.
   - A man page (docs/man/*): the lines between .nf and .fi in its EXAMPLES
-    section, read the same way once the roff escapes are undone.
+    section that begin with "$ ", read the same way once the roff escapes
+    are undone.
   - In what a command prints, a line "..." stands for any number of lines,
     and "..." within a line for any text on that line.
   - A file for the examples: a fenced block right after a paragraph that
@@ -44,7 +45,7 @@ import tempfile
 
 NOT_RUN_MD = re.compile(r"^<!--\s*not run:\s*(.*?)\s*-->$")
 NOT_RUN_ROFF = re.compile(r'^\.\\"\s*not run:\s*(.*?)\s*$')
-FENCE = re.compile(r"^(```+|~~~+)")
+FENCE = re.compile(r"^( *)(```+|~~~+)")
 FILE_LABEL = re.compile(r"^`([^`\s]+)`(?: \([^)]*\))?:$")
 
 
@@ -89,11 +90,14 @@ def markdown_items(path, name):
         if not fence:
             i += 1
             continue
+        # A block in a list is indented as its fence.
+        indent, marks = fence.groups()
         start = i
         end = start + 1
-        while end < len(lines) and not lines[end].startswith(fence.group(1)):
+        while end < len(lines) and not lines[end].lstrip(" ").startswith(marks):
             end += 1
-        body = lines[start + 1:end]
+        body = [line[len(indent):] if line.startswith(indent) else line.lstrip(" ")
+                for line in lines[start + 1:end]]
         # The paragraph before the block: its mark or its file label.
         before = start - 1
         while before >= 0 and lines[before].strip() == "":
@@ -145,14 +149,15 @@ def man_items(path, name):
 
     def close():
         # Each command with the lines after it; a mark belongs to its command.
+        # A block that does not begin with a command is no example.
         segments = []
         for number, text, marked in block:
             if text.startswith("$ "):
                 segments.append((number, marked, [text]))
-            elif not segments:
-                raise SystemExit(f"{name}:{number}: an example's output without a command before it")
-            else:
+            elif segments:
                 segments[-1][2].append(text)
+            else:
+                break
         for number, marked, texts in segments:
             items.append(Example(name, number, split_commands(texts), marked))
         block.clear()
