@@ -338,3 +338,39 @@ def test_version_is_the_distributions():
     import importlib.metadata
     assert cmdpaths.__version__ == importlib.metadata.version("cmdpaths")
     assert tool("--version").stdout.split()[1] == cmdpaths.__version__
+
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+AGENT = os.path.join(SOURCE, "examples", "python", "xml_agent.py")
+
+
+def test_the_agent_example_names_every_leaf(tmp_path, every_path):
+    import re
+    from xml.sax.saxutils import escape
+    name = re.compile(r"^[A-Za-z_][A-Za-z0-9_.-]*$")
+    usable = [m for m in every_path if m["kind"] in ("yes", "ro")
+              and all(name.match(p) for p in m["path"].split("/")[1:])]
+    # A chain of elements a leaf, under a wrapper, with a comment and a
+    # namespace beside.
+    leaves = usable[::7][:40]
+    assert len(leaves) > 20
+    body = "".join("".join(f"<{p}>" for p in m["path"].split("/")[1:]) + escape(f"v{i}") +
+                   "".join(f"</{p}>" for p in reversed(m["path"].split("/")[1:])) for i, m in enumerate(leaves))
+    document = tmp_path / "reply.xml"
+    document.write_text(f'<data xmlns="urn:example:data"><!-- a comment -->{body}</data>')
+    attrs = collections.defaultdict(set)
+    kind_of = {}
+    for m in every_path:
+        if m["kind"] in ("yes", "ro"):
+            attrs[(m["kind"], m["path"])].add(m["attr"])
+    for m in leaves:
+        kind_of[m["path"]] = "yes" if ("yes", m["path"]) in attrs else "ro"
+    want = "".join(f"{','.join(sorted(attrs[(kind_of[m['path']], m['path'])]))} v{i} {m['path']}\n"
+                   for i, m in enumerate(leaves))
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    r = subprocess.run([sys.executable, AGENT, str(document), LIBRARY], capture_output=True, text=True, env=env)
+    assert (r.returncode, r.stderr) == (0, "")
+    assert r.stdout == want
+    # docs/python.md shows the script as it is.
+    with open(os.path.join(SOURCE, "docs", "python.md")) as f:
+        assert open(AGENT).read() in f.read()
