@@ -56,8 +56,8 @@ import threading
 import warnings
 from dataclasses import dataclass
 from types import MappingProxyType
-from typing import (Any, Dict, Iterator, List, Literal, Mapping, NamedTuple, Optional, Sequence, Tuple,
-                    Union, overload)
+from typing import (Any, Dict, Iterator, List, Literal, Mapping, NamedTuple, NoReturn, Optional, Sequence,
+                    Tuple, Union, overload)
 
 import cffi
 
@@ -251,6 +251,17 @@ class Record:
     slots: Tuple[Slot, ...]
 
 
+class _Index(Dict[str, Tuple[Ids, ...]]):
+    """A dict that refuses every change: path_index hands the one dict of a
+    kind to every caller. A dict, not a view of one, so that a lookup costs
+    what a dict's costs."""
+
+    def _refuse(self, *args: Any, **kwargs: Any) -> NoReturn:
+        raise TypeError("a path index is read-only (dict(index) makes a copy to change)")
+
+    __setitem__ = __delitem__ = clear = pop = popitem = setdefault = update = __ior__ = _refuse  # type: ignore[assignment]
+
+
 class _Closed:
     """Stands for the library of a closed Catalogue."""
 
@@ -365,7 +376,8 @@ class Catalogue:
         self._numbers = {}
         for n in range(min(len(self._names), count + 1) - 1, 0, -1):
             self._numbers[self._names[n]] = n
-        self._indexes: Dict[int, Mapping[str, Tuple[Ids, ...]]] = {}
+        self._indexes: Dict[int, _Index] = {}
+        self._named_indexes: Dict[object, _Index] = {}  # by the kind's name, for find_ids
         try:
             lib.cmdpaths_set_output(_output)
         except (AttributeError, KeyError):
@@ -567,9 +579,11 @@ class Catalogue:
     def find_ids(self, path: Union[str, bytes], kind: Union[PathKind, int] = "cli") -> Tuple[Ids, ...]:
         """The entries that find_path gives, as their Ids alone (no paths are
         expanded): through path_index(kind), built on the first call."""
-        index = self.path_index(kind)
-        if isinstance(path, str) and "\0" not in path:
-            return index.get(path, ())
+        index: Optional[Mapping[str, Tuple[Ids, ...]]] = self._named_indexes.get(kind)
+        if index is None:
+            index = self.path_index(kind)
+        if type(path) is str:
+            return index.get(path, ())  # a NUL, which no path holds, finds nothing
         return index.get(_text(path, "path").decode("utf-8", "surrogateescape"), ())
 
     def path_index(self, kind: Union[PathKind, int] = "cli") -> Mapping[str, Tuple[Ids, ...]]:
@@ -583,10 +597,12 @@ class Catalogue:
         if index is None:
             # Two threads may both build it: they build the same, and no
             # lock is held that a fork() could leave taken.
-            index = self._indexes[number] = MappingProxyType(self._build_index(_KIND_NAMES[number]))
+            index = self._indexes[number] = self._build_index(_KIND_NAMES[number])
+        if isinstance(kind, str):
+            self._named_indexes[kind] = index
         return index
 
-    def _build_index(self, kind: str) -> Dict[str, Tuple[Ids, ...]]:
+    def _build_index(self, kind: str) -> _Index:
         found: Dict[str, List[Ids]] = {}
         buf = self._buffer()
         for comp_idx in range(self._count):
@@ -596,7 +612,7 @@ class Catalogue:
                 if path is not None:
                     e = d.entries[k]
                     found.setdefault(path, []).append(Ids(comp_idx + 1, k, e.cid, e.attr))
-        return {p: tuple(ids) for p, ids in found.items()}
+        return _Index((p, tuple(ids)) for p, ids in found.items())
 
     # ---- enumerations ----------------------------------------------------
 
