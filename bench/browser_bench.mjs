@@ -24,9 +24,9 @@ if (!tool || !outdir || sites.length === 0) {
 const executablePath = process.env.CMDPATHS_CHROMIUM ||
   execFileSync("sh", ["-c", "command -v chromium"], {encoding: "utf8"}).trim();
 const ROUNDS = 25;
-// A rare word, a common one, a part of an attribute id, a path across its
-// components and one that matches nothing.
-const queries = ["vrf-name", "show", "0x1106", "__readonly__/TABLE_", "no-such-text"];
+// A rare part of a path, a common one, a part of an attribute id, a path
+// across its components and one that matches nothing.
+const queries = ["/c20/", "show", "0x1101", "__readonly__/TABLE_", "no-such-text"];
 
 const kib = n => (n / 1024).toFixed(1) + " KiB";
 const median = xs => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

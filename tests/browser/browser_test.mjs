@@ -292,6 +292,11 @@ test("hostile texts show as text, in the site and in the diff page", async () =>
   assert.equal(await p.locator("img, b, i").count(), 0);
   assert.equal(await p.locator("script").count(), 2);
   await close(p);
+  // The data file would be safe inside a <script> element as well: no '<'
+  // (so no "</script>" or "<!--"), no raw U+2028 or U+2029.
+  const data = readFileSync(path.join(sites.hostile, "search-index.js"), "utf8");
+  assert.ok(!/[<\u2028\u2029]/.test(data));
+  assert.ok(data.includes("\\u003c/script>") && data.includes("\\u2028"));
 
   const c = await open(url(sites.hostile, "component-2.html"));
   const cells = await c.$$eval("dl.paths dd code, ul.enum code", n => n.map(x => x.textContent));

@@ -682,6 +682,10 @@ TEST(Help, EverySubcommandHasIt)
             }
         }
     }
+    // html writes a site, not an answer: it has no --json.
+    EXPECT_NE(overview.out.find("\n  html "), std::string::npos);
+    EXPECT_TRUE(tool({"html", "--help"}).out.starts_with("usage: cmdpaths html OUTDIR\n"));
+    EXPECT_EQ(tool({"help", "html"}).out, tool({"html", "--help"}).out);
     // After "--" they are arguments.
     expect_cases({
         {{"find", "--", "-h"}, 1, "", ""},
@@ -816,7 +820,7 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         List offered;
     };
     const CompletionCase cases[] = {
-        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "help", "--help", "--library"}},
+        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "html", "help", "--help", "--library"}},
         {{"--library", "/nonexistent-dir/x"}, {}}, // files, of which there are none
         {{"--library", "lib.so", "ch"}, {"check"}},
         {{"--library", "lib.so", "show", "delta", "--mode", ""}, {"cli", "yes", "no", "xml", "ro"}},
@@ -838,7 +842,11 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         {{"components", "--json", ""}, {"--help"}},
         {{"check", "-"}, {"--json", "--help"}},
         {{"diff", "/nonexistent-dir/x"}, {}}, // files, of which there are none
-        {{"diff", "old.so", "new.so", ""}, {"--json", "--help"}},
+        {{"diff", "old.so", "new.so", ""}, {"--json", "--html", "--help"}},
+        {{"diff", "--html", "/nonexistent-dir/x"}, {}}, // files, of which there are none
+        {{"diff", "--html", "page.html", "old.so", "new.so", "-"}, {"--json", "--help"}},
+        {{"html", "/nonexistent-dir/x"}, {}}, // folders, of which there are none
+        {{"html", "site", "-"}, {"--help"}},
         // A value that is a number, after "--" and after help: nothing.
         {{"enum", "2", "1", "--check", ""}, {}},
         {{"find", "--", "-"}, {}},

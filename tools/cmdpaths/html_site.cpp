@@ -477,7 +477,7 @@ int run_html(const Arguments &args, std::string &out)
             ++pages;
         }
     write_folder_whole(outdir, files, what);
-    out += outdir + "/index.html: " + plural(image.components.size(), "component", "components") + ", " +
+    out += without_trailing_slashes(outdir) + "/index.html: " + plural(image.components.size(), "component", "components") + ", " +
            plural(pages, "component page", "component pages") + "\n";
     return 0;
 }

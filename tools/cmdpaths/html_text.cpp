@@ -149,15 +149,14 @@ std::string staging_name(const std::string &path, const std::string &what)
     return name;
 }
 
-// `path` without the '/' at its end ("site/" is the folder "site").
+} // namespace
+
 std::string without_trailing_slashes(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
 }
-
-} // namespace
 
 void write_file_whole(const std::string &path, std::string_view content, std::string_view what_view)
 {

@@ -46,6 +46,9 @@ CommonEnds common_ends(std::string_view a, std::string_view b);
 // temporary file is removed.
 void write_file_whole(const std::string &path, std::string_view content, std::string_view what);
 
+// `path` without the '/' at its end ("site/" is the folder "site").
+std::string without_trailing_slashes(std::string path);
+
 // One file of a folder: its name (no '/') and content.
 using FolderFile = std::pair<std::string, std::string>;
 
