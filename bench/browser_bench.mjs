@@ -26,7 +26,7 @@ const executablePath = process.env.CMDPATHS_CHROMIUM ||
 const ROUNDS = 25;
 // A rare part of a path, a common one, a part of an attribute id, a path
 // across its components and one that matches nothing.
-const queries = ["/c20/", "show", "0x1101", "__readonly__/TABLE_", "no-such-text"];
+const queries = ["/c20/", "show", "0x01010", "__readonly__/TABLE_", "no-such-text"];
 
 const kib = n => (n / 1024).toFixed(1) + " KiB";
 const median = xs => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

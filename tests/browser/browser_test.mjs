@@ -198,6 +198,11 @@ test("a ?q= link opens with its results", async () => {
   // The match is marked in the paths shown.
   assert.equal((await p.textContent("#results mark")).toLowerCase(), query.toLowerCase());
   await p.screenshot({path: path.join(shots, "index.png")});
+  // The README's picture (docs/catalogue-browser.png): the search and its
+  // first results, without the build's file names above them.
+  await p.setViewportSize({width: 860, height: 900});
+  const box = await p.locator("div.search").boundingBox();
+  await p.screenshot({path: path.join(shots, "readme.png"), clip: {x: 0, y: box.y - 8, width: 860, height: 420}});
   await close(p);
 });
 
