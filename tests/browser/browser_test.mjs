@@ -168,13 +168,14 @@ test("a typed search shows the matching entries and keeps the query in the addre
     assert.ok(want.length > 0 && want.length <= 200, `${query}: ${want.length} results`);
     assert.deepEqual(await results(p), want, query);
     assert.match(await p.textContent("#status"), new RegExp(`^${want.length} results?`));
-    assert.equal(new URL(p.url()).searchParams.get("q"), query);
+    // The page's own address: Playwright's p.url() may lag behind replaceState.
+    assert.equal(await p.evaluate(() => new URLSearchParams(location.search).get("q")), query);
   }
   // Each result leads to its entry's row.
   const href = await p.getAttribute("#results li a", "href");
   await p.click("#results li a");
-  assert.equal(await p.evaluate(() => location.hash), "#" + href.split("#")[1]);
-  assert.ok(await p.isVisible(`tr${href.slice(href.indexOf("#")).replace(/^#e/, "#e")}`));
+  await p.waitForURL(u => u.href.endsWith(href));
+  assert.ok(await p.isVisible(`tr${href.slice(href.indexOf("#"))}`));
   await close(p);
 
   const none = await open(url(sites.bundled, "index.html"));
@@ -182,7 +183,7 @@ test("a typed search shows the matching entries and keeps the query in the addre
   assert.equal(await none.textContent("#status"), "No match.");
   assert.equal((await results(none)).length, 0);
   await none.fill("#q", "");
-  assert.equal(new URL(none.url()).search, "");
+  assert.equal(await none.evaluate(() => location.search), "");
   await close(none);
 });
 
