@@ -3,8 +3,8 @@
 // shipped-shape catalogues (bench/shipped_shape.py) written by cmdpaths
 // html, opened from the file system, and each query answered (found and
 // its results put on the page) many times; prints the median and the
-// slowest time per query, the time the search data takes to decode, and
-// the weight of the pages. scripts/bench-browser runs it.
+// slowest time per query, the time the search data takes to decode, the
+// weight of the pages and the time the largest one takes to load. scripts/bench-browser runs it.
 //   node bench/browser_bench.mjs TOOL OUTDIR NAME=LIBRARY...
 import {execFileSync} from "node:child_process";
 import {readdirSync, statSync, mkdirSync} from "node:fs";
@@ -78,6 +78,9 @@ for (const site of sites) {
                 `find ${median(times.find).toFixed(2)} ms (slowest ${Math.max(...times.find).toFixed(2)}), ` +
                 `find and show ${median(times.show).toFixed(2)} ms (slowest ${Math.max(...times.show).toFixed(2)})`);
   }
+  const pageStart = Date.now();
+  await page.goto(pathToFileURL(path.join(dir, largest.f)).href, {waitUntil: "load"});
+  console.log(`  ${largest.f} loaded in ${Date.now() - pageStart} ms`);
   await page.context().close();
 }
 await browser.close();
