@@ -43,6 +43,7 @@ function site(name, library) {
   return dir;
 }
 const url = (dir, file, query = "") => pathToFileURL(path.join(dir, file)).href + query;
+const diffPage = () => path.join(sites.new, "diff.html");
 
 // The texts of a path as the pages show them: control bytes as \xNN.
 const shown = text => text.replace(/[\x00-\x1f\x7f]/g, c => "\\x" + c.charCodeAt(0).toString(16).padStart(2, "0"));
@@ -60,7 +61,8 @@ before(async () => {
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
   });
-  sites = {bundled: site("bundled", libraries.bundled), hostile: site("hostile", libraries.old)};
+  sites = {bundled: site("bundled", libraries.bundled), hostile: site("hostile", libraries.old),
+           new: site("new", libraries.new)};
 });
 after(async () => { await browser?.close(); });
 
@@ -245,7 +247,8 @@ test("a component page lists its commands and expands each kind of path as a tre
 });
 
 test("the diff page holds every line of the text report", async () => {
-  const page = path.join(output, "diff.html");
+  // The page in the folder of NEW's site, whose entries it links to.
+  const page = diffPage();
   rmSync(page, {force: true});
   const r = spawnSync(tool, ["diff", "--html", page, libraries.old, libraries.new], {encoding: "utf8"});
   assert.equal(r.status, 1, r.stderr); // the edits break something
@@ -280,7 +283,17 @@ test("the diff page holds every line of the text report", async () => {
   // Links to the entries of NEW's site, when the page sits in that site.
   const hrefs = await p.$$eval("td a", as => as.map(a => a.getAttribute("href")));
   assert.ok(hrefs.length > 0 && hrefs.every(h => /^component-\d+\.html(#e-?\d+|#cid-\d+)?$/.test(h)), hrefs.join());
+  for (const href of new Set(hrefs)) {
+    const [file, anchor] = href.split("#");
+    const target = readFileSync(path.join(sites.new, file), "utf8");
+    assert.ok(anchor === undefined || target.includes(` id="${anchor}"`), href);
+  }
   await p.screenshot({path: path.join(shots, "diff.png"), fullPage: true});
+  // A change's attribute id leads to its entry's row.
+  const first = await p.getAttribute("td a", "href");
+  await p.click("td a");
+  await p.waitForURL(u => u.href.endsWith(first));
+  assert.ok(await p.isVisible(`tr#${first.split("#")[1]}`));
   await close(p);
 });
 
@@ -323,7 +336,7 @@ test("hostile texts show as text, in the site and in the diff page", async () =>
   assert.ok(hostile.includes("/h@/ctl\\x01\\x09\\x0a\\x0d\\x7f\\x1b"));
   await close(h);
 
-  const d = await open(pathToFileURL(path.join(output, "diff.html")).href);
+  const d = await open(pathToFileURL(diffPage()).href);
   const values = await d.$$eval("td.old, td.new", n => n.map(x => x.textContent));
   assert.ok(values.some(v => v.includes("<img src=x onerror=window.hostile=22>")));
   assert.equal(await d.evaluate(() => window.hostile), undefined);
@@ -341,7 +354,7 @@ test("axe-core finds no violation", async () => {
       for (const d of await p.$$("details")) await d.evaluate(x => { x.open = true; });
     }),
     hostile: await axe(url(sites.hostile, "component-2.html")),
-    diff: await axe(pathToFileURL(path.join(output, "diff.html")).href),
+    diff: await axe(pathToFileURL(diffPage()).href),
   };
   assert.deepEqual(violations, {index: [], typed: [], component: [], hostile: [], diff: []});
 });
