@@ -711,6 +711,10 @@ TEST(Help, EverySubcommandHasIt)
         EXPECT_NE(asked.out.find("Exit status:"), std::string::npos) << sub;
     }
     EXPECT_GE(subcommands, 9u);
+    // html writes a site, not an answer: it has no --json.
+    EXPECT_NE(overview.out.find("\n  html "), std::string::npos);
+    EXPECT_TRUE(tool({"html", "--help"}).out.starts_with("usage: cmdpaths html OUTDIR\n"));
+    EXPECT_EQ(tool({"help", "html"}).out, tool({"html", "--help"}).out);
     // After "--" they are arguments.
     expect_cases({
         {{"find", "--", "-h"}, 1, "", "cmdpaths find: no path contains '-h'\n"},
@@ -845,7 +849,7 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         List offered;
     };
     const CompletionCase cases[] = {
-        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "help", "--help", "--version",
+        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "html", "help", "--help", "--version",
                 "--library"}},
         {{"--v"}, {"--version"}},
         {{"--library", "/nonexistent-dir/x"}, {}}, // files, of which there are none
@@ -878,7 +882,11 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         {{"components", "--json", ""}, {"--help"}},
         {{"check", "-"}, {"--json", "--help"}},
         {{"diff", "/nonexistent-dir/x"}, {}}, // files, of which there are none
-        {{"diff", "old.so", "new.so", ""}, {"--json", "--help"}},
+        {{"diff", "old.so", "new.so", ""}, {"--json", "--html", "--help"}},
+        {{"diff", "--html", "/nonexistent-dir/x"}, {}}, // files, of which there are none
+        {{"diff", "--html", "page.html", "old.so", "new.so", "-"}, {"--json", "--help"}},
+        {{"html", "/nonexistent-dir/x"}, {}}, // folders, of which there are none
+        {{"html", "site", "-"}, {"--help"}},
         // A value that is a number, after "--" and after help: nothing.
         {{"enum", "2", "1", "--check", ""}, {}},
         {{"find", "--", "-"}, {}},
