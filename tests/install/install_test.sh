@@ -32,6 +32,11 @@ soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 # The GNU folders: the library in the libdir the build was configured with.
 [ "$libdir" = "$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")" ] ||
   fail "the library is in $libdir"
+# Everything below runs against the copy just installed, never a system
+# one: a build configured for /usr (a package build) installs its tools
+# without a RUNPATH, and the loader would otherwise take an installed
+# libcmdpaths0 (or find none).
+export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 
 # The example, a C project: a library of its own two-unit catalogue with a
 # SONAME of its own, and its host.
@@ -129,7 +134,6 @@ done
 # the library the tool runs with and its catalogue's digest. A build that
 # takes its generator from elsewhere (cross) installs none, nor its page,
 # the page of its input or the CMake file that imports it.
-export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 tool=("${emulator[@]}" "$prefix/bin/cmdpaths")
 out=$("${tool[@]}" --version) || fail "cmdpaths --version"
 [[ $out =~ ^"cmdpaths $version
