@@ -90,8 +90,8 @@ if [ -z "$toolchain" ]; then
 $out"
   [ "$(readelf -d "$scratch/make/libfan_paths.so.1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')" = libfan_paths.so.1 ] ||
     fail "the Makefile's libfan_paths.so.1 has no SONAME libfan_paths.so.1"
-  [ "$(nm -D --defined-only "$scratch/make/libfan_paths.so.1" | awk '{print $3}')" = \
-    "$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{print $3}')" ] ||
+  [ "$(nm -D --defined-only "$scratch/make/libfan_paths.so.1" | awk '{ print $2, $3 }')" = \
+    "$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{ print $2, $3 }')" ] ||
     fail "the Makefile's libfan_paths.so.1 exports other names than the CMake-built one"
 fi
 
@@ -113,7 +113,7 @@ tr -s ' \n' '  ' <"$scratch/step.log" | grep -qE 'CMDPATHS_CATALOGUE .*(not agre
 soname=$(readelf -d "$scratch/example/libfan_paths.so.1.4.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libfan_paths.so.1 ] || fail "libfan_paths.so.1.4.0 has SONAME '$soname'"
 # Only the interface is exported from the example's library, as from libcmdpaths.
-extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{print $3}' \
+extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '$2 != "A" { sub(/@.*/, "", $3); print $3 }' \
         | grep -v -e '^cmd_' -e '^comp_info_table_def$' -e '^component_idx_2_name$' \
                   -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' \
                   -e '^cmdpaths_find_path$' || true)

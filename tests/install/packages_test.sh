@@ -193,7 +193,7 @@ compiler=(cc) target_libs=()
    -O debian/host-example/usr/bin/host) >"$scratch/shlibdeps.log" 2>&1 || { cat "$scratch/shlibdeps.log"; fail dpkg-shlibdeps; }
 # The release that brought the newest function the host calls (host.c:
 # find_comp_name_from_index and the table last_component_idx).
-since=$(awk '$1 == "find_comp_name_from_index@Base" { print $2 }' "$scratch/libpkg/DEBIAN/symbols")
+since=$(awk '$1 ~ /^find_comp_name_from_index@/ { print $2 }' "$scratch/libpkg/DEBIAN/symbols")
 [ -n "$since" ] || fail "the symbols file has no find_comp_name_from_index"
 grep -q "^shlibs:Depends=.*libcmdpaths$major (>= $since)" "$scratch/shlibdeps.log" ||
   { cat "$scratch/shlibdeps.log"; fail "the downstream host does not get libcmdpaths$major (>= $since)"; }
