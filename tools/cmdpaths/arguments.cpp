@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "arguments.h"
 
+#include "printable.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -108,7 +110,7 @@ std::optional<int64_t> parse_number(std::string_view text)
 
 std::string quoted(std::string_view what, std::string_view text)
 {
-    return std::string(what) + " '" + std::string(text) + "'";
+    return std::string(what) + " '" + cmdpaths::check::printable(text, '\'') + "'";
 }
 
 namespace {
