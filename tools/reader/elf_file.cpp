@@ -176,7 +176,7 @@ void ElfFile::read_sections(uint64_t shoff, uint32_t shnum, uint32_t shentsize)
     // A linker lays loaded sections side by side; sections that share
     // addresses or bytes would let a small file stand for many copies.
     auto overlap = [](std::vector<const Section *> &by, uint64_t Section::*start, const char *what) {
-        std::ranges::sort(by, {}, start);
+        std::ranges::stable_sort(by, {}, start);
         for (std::size_t i = 1; i < by.size(); ++i)
             if (by[i]->*start - by[i - 1]->*start < by[i - 1]->size)
                 fail("sections " + std::to_string(by[i - 1]->index) + " and " + std::to_string(by[i]->index) +
