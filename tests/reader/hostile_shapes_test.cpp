@@ -146,3 +146,227 @@ TEST(HostileShapes, NoFileIsWaitedOnOrReadWholeBeforeItsHeader)
 }
 
 } // namespace
+
+namespace {
+
+// The tool over one file written from `image`.
+Outcome over(const Image &image, const std::vector<std::string> &args)
+{
+    const std::string file = written("slip.so", image.file());
+    std::vector<std::string> argv{"--library", file};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Outcome r = bounded(argv);
+    unlink(file.c_str());
+    return r;
+}
+
+std::string hex(uint64_t v)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+const std::string sound = "2 components, 2 entries: 0 invariant, 0 compression, 0 convention findings\n";
+
+TEST(ReaderSlips, AnObjectEndingAtItsSectionsEndIsRead)
+{
+    for (const char *last : {"count", "names", "entries", "info", "pool", "enum_table", "enum_pool", "index"}) {
+        Catalogue c = shapes::small();
+        c.last = last;
+        Image image(x86_64);
+        write_catalogue(image, c);
+        Outcome r = over(image, {"check"});
+        EXPECT_EQ(r.status, 0) << last << ": " << r.err;
+        EXPECT_EQ(r.out, sound) << last;
+    }
+}
+
+TEST(ReaderSlips, APointerToItsSectionsEndLeadsOutside)
+{
+    Image image(x86_64);
+    const Placed at = write_catalogue(image, shapes::small());
+    image.repoint(at.descriptors + 8 + 2 * 8, image.data_end()); // descriptor 0's path_pool
+    Outcome r = over(image, {"components"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.ends_with(": descriptor 0's path_pool leads outside the file's data (address " +
+                                hex(image.data_end()) + ")\n"))
+        << r.err;
+}
+
+TEST(ReaderSlips, AnEnumerationListWithoutItsTerminatorIsRefused)
+{
+    Catalogue c = shapes::small();
+    c.units[0].entries[0].enum_idx = 1;
+    c.units[0].enum_items = {{0, 0}, {1, 1}, {2, 5}}; // and the section ends
+    c.units[0].enum_pool = std::string("^one\0two\0", 9);
+    c.last = "enum_table";
+    Image image(x86_64);
+    write_catalogue(image, c);
+    Outcome r = over(image, {"components"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.ends_with(": component 1 (alpha), entry 1: its enum_idx 1: the list runs past the end of its "
+                                "section without a terminator item\n"))
+        << r.err;
+}
+
+// The relocations that add a symbol's address to a data word, on every
+// target: a descriptor's info_table bound to its unit's exported table
+// through one of them reads as the relative one.
+TEST(ReaderSlips, EverySymbolicRelocationOfATargetBindsATablePointer)
+{
+    const std::pair<const Target *, std::vector<uint32_t>> kinds[] = {
+        {&x86_64, {1, 6}},       // R_X86_64_64, R_X86_64_GLOB_DAT
+        {&i386, {1, 6}},         // R_386_32, R_386_GLOB_DAT
+        {&aarch64, {257, 1025}}, // R_AARCH64_ABS64, R_AARCH64_GLOB_DAT
+        {&arm, {2, 21}},         // R_ARM_ABS32, R_ARM_GLOB_DAT
+        {&ppc64, {38, 43, 20}},  // R_PPC64_ADDR64, R_PPC64_UADDR64, R_PPC64_GLOB_DAT
+        {&s390x, {22, 10}},      // R_390_64, R_390_GLOB_DAT
+    };
+    for (const auto &[target, types] : kinds)
+        for (uint32_t type : types) {
+            Image image(*target);
+            const Placed at = write_catalogue(image, shapes::small());
+            const uint64_t word = at.descriptors + (target->is64 ? 16 : 8);
+            image.repoint(word, 0);
+            image.extra.push_back({word, type, "alpha_command_info_table", static_cast<int64_t>(at.info), true});
+            Outcome r = over(image, {"check"});
+            EXPECT_EQ(r.status, 0) << target->name << " type " << type << ": " << r.err;
+            EXPECT_EQ(r.out, sound) << target->name << " type " << type;
+        }
+}
+
+TEST(ReaderSlips, RelocationsOntoDataOrPointersWithoutOneAreRefused)
+{
+    {
+        // The loader would add its load address to descriptor 0's comp_num.
+        Image image(x86_64);
+        const Placed at = write_catalogue(image, shapes::small());
+        image.extra.push_back({at.descriptors, x86_64.relative, "", 1, false});
+        Outcome r = over(image, {"components"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.ends_with(": descriptor 0's comp_num is changed by the loader: a relocation writes at "
+                                    "address " + hex(at.descriptors) + "\n"))
+            << r.err;
+    }
+    {
+        // ... or to a word of the entry table.
+        Image image(x86_64);
+        const Placed at = write_catalogue(image, shapes::small());
+        image.extra.push_back({at.entries + 68 + 8, x86_64.relative, "", 1, false});
+        Outcome r = over(image, {"components"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.ends_with(": component 1 (alpha): its entry table is changed by the loader: a relocation "
+                                    "writes at address " + hex(at.entries + 76) + "\n"))
+            << r.err;
+    }
+    {
+        // A pointer word that holds an address and has no relocation points,
+        // loaded, wherever the library is not.
+        Image image(x86_64);
+        image.style = Image::Style::rel;
+        const Placed at = write_catalogue(image, shapes::small());
+        image.repoint(at.names + 8, 0);
+        image.word(at.names + 8, static_cast<uint32_t>(at.names));
+        Outcome r = over(image, {"components"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.ends_with(": the pointer word at address " + hex(at.names + 8) + " holds " + hex(at.names) +
+                                    " without a relocation: loaded, it would point outside the library\n"))
+            << r.err;
+    }
+}
+
+// RELR packs a run of relocated words into bitmaps of 63 (31) words each:
+// the 300 pointers of a long name array read as their RELA records do.
+TEST(ReaderSlips, PackedRelocationsReadAsTheirRecords)
+{
+    Catalogue c = shapes::small();
+    for (int i = 3; i < 300; ++i) {
+        c.names.push_back("n" + std::to_string(i));
+        c.descriptors.insert(c.descriptors.end() - 1, {i, -1});
+    }
+    for (const Target *target : {&x86_64, &i386}) {
+        std::string expected;
+        for (Image::Style style : {Image::Style::rela, Image::Style::relr}) {
+            Image image(*target);
+            image.style = style;
+            write_catalogue(image, c);
+            Outcome r = over(image, {"components"});
+            EXPECT_EQ(r.status, 0) << target->name << ": " << r.err;
+            EXPECT_NE(r.out.find("   299  n299   absent\n"), std::string::npos) << target->name;
+            if (expected.empty())
+                expected = r.out;
+            EXPECT_EQ(r.out, expected) << target->name;
+        }
+    }
+}
+
+TEST(ReaderSlips, TheDefaultVersionOfANameBinds)
+{
+    for (bool hidden : {true, false}) {
+        Image image(x86_64);
+        image.versions = true;
+        // An older name array, first in the symbol table.
+        const uint64_t old1 = image.put(std::string("old1\0", 5), 1), old2 = image.put(std::string("old2\0", 5), 1),
+                       zero = image.put(std::string("zero\0", 5), 1);
+        const uint64_t old = image.put(std::string(24, '\0'));
+        image.pointer(old, zero);
+        image.pointer(old + 8, old1);
+        image.pointer(old + 16, old2);
+        image.symbol("component_idx_2_name", old, 24, hidden ? 0x8002 : 2);
+        write_catalogue(image, shapes::small());
+        Outcome r = over(image, {"components"});
+        if (hidden) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, small_components);
+        } else {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_TRUE(r.err.ends_with(": the library defines component_idx_2_name twice, in two versions that both "
+                                        "bind\n"))
+                << r.err;
+        }
+    }
+}
+
+TEST(ReaderSlips, TextFromTheFileOrTheCommandLineReachesNoTerminatorRaw)
+{
+    {
+        // A symbol's name in a refusal.
+        Image image(x86_64);
+        const Placed at = write_catalogue(image, shapes::small());
+        image.repoint(at.descriptors + 8, 0);
+        image.extra.push_back({at.descriptors + 8, 1, "x\\y\x1b[2J", 0, false});
+        Outcome r = over(image, {"components"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.ends_with(": the pointer word at address " + hex(at.descriptors + 8) +
+                                    " points at x\\x5cy\\x1b[2J, which the library does not define\n"))
+            << r.err;
+    }
+    {
+        // A component's name in the listing and in the checker's findings.
+        Catalogue c = shapes::small();
+        c.names[1] = "al\x1b[2J\\pha";
+        c.export_info_tables = false;
+        Image image(x86_64);
+        write_catalogue(image, c);
+        Outcome r = over(image, {"components"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("     1  al\\x1b[2J\\x5cpha  populated"), std::string::npos) << r.out;
+        r = over(image, {"check"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("invariant: component 1: the library exports no al\\x1b[2J\\x5cpha_command_info_table\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    }
+    {
+        // A file's name.
+        const std::string file = scratch("no\x1b[2Jfile");
+        Outcome r = bounded({"--library", file, "components"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+        EXPECT_NE(r.err.find("no\\x1b[2Jfile': No such file or directory\n"), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
