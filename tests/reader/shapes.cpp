@@ -64,10 +64,24 @@ std::string shared_tables(int descriptors, int entries)
 
 std::string aliased_sections(unsigned aliases, std::size_t bytes)
 {
+    // Descriptor k reads the unit through alias k, at its own addresses.
+    Catalogue c = small();
+    c.names = {"zero"};
+    c.descriptors.clear();
+    for (unsigned k = 0; k < aliases; ++k) {
+        c.names.push_back("u" + std::to_string(k + 1));
+        c.descriptors.push_back({static_cast<int32_t>(k + 1), 0});
+    }
+    c.descriptors.push_back({0, -1});
     Image image(x86_64);
-    write_catalogue(image, small());
+    const Placed at = write_catalogue(image, c);
     image.put(std::string(bytes > image.data.size() ? bytes - image.data.size() : 0, '\0'));
     image.aliases = aliases;
+    image.alias_stride = uint64_t(1) << 24;
+    const uint64_t to[] = {at.entries, at.info, at.pool, at.enum_table, at.enum_pool, at.index};
+    for (unsigned k = 0; k < aliases; ++k)
+        for (unsigned w = 0; w < 6; ++w)
+            image.repoint(at.descriptors + k * at.record + 8 + 8 * w, to[w] + (uint64_t(k) + 1) * image.alias_stride);
     return image.file();
 }
 

@@ -19,8 +19,8 @@ elf_writer::Catalogue small();
 std::string null_names(std::size_t names);
 // `descriptors` components sharing one unit of `entries` entries.
 std::string shared_tables(int descriptors, int entries);
-// The small catalogue, its data section of `bytes` bytes described by
-// `aliases` more section headers.
+// `aliases` components sharing the small catalogue's unit, each through a
+// section header of its own over the same `bytes` bytes of the file.
 std::string aliased_sections(unsigned aliases, std::size_t bytes);
 // The small catalogue beside `bytes` bytes of padding that `pairs` RELR
 // pairs (an address, an all-ones bitmap) relocate again and again.

@@ -223,8 +223,10 @@ std::string Image::file() const
             v.put(s.version, 2);
         add(sht_versym, v.s, dynsym, 2);
     }
-    for (unsigned i = 0; i < aliases; ++i)
+    for (unsigned i = 0; i < aliases; ++i) {
         sections.push_back(sections[data_index]);
+        sections.back().addr += (uint64_t(i) + 1) * alias_stride;
+    }
     for (unsigned k = 0; k < far; ++k) {
         f.align(8);
         const uint64_t offset = f.s.size();

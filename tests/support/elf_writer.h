@@ -96,6 +96,7 @@ public:
     std::vector<Relocation> extra;       // written as RELA (REL for arm and i386)
     std::vector<uint64_t> raw_relr;      // appended to the RELR words as they stand
     unsigned aliases = 0;                // more section headers over the data section's bytes
+    uint64_t alias_stride = 0;           // alias k at the data's address + (k + 1) * stride
     bool versions = false;               // write .gnu.version
     // Far sections: each one pointer word at address (k + 1) << 32, k < far,
     // relocated (RELR when the style is relr, else RELA).
