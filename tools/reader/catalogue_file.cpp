@@ -459,7 +459,8 @@ void Builder::read_unit(const UnitObjects &u, int32_t count)
         std::size_t i = idx;
         for (; i < u.enum_table.size() && u.enum_table[i].name_off != 0; ++i) {
             const uint32_t off = u.enum_table[i].name_off;
-            names_end = std::max(names_end, off + string_at(u.enum_pool, off, what + ", item " + std::to_string(i) + "'s name") + 1);
+            const std::size_t name = string_at(u.enum_pool, off, what + ", item " + std::to_string(i) + "'s name");
+            names_end = std::max<uint64_t>(names_end, uint64_t(off) + name + 1);
         }
         if (i == u.enum_table.size())
             fail(what + ": the list runs past the end of its section without a terminator item");
