@@ -21,6 +21,18 @@ cmd_path_entry entry(int32_t num, uint32_t attr, int32_t cid, uint32_t flags, ui
     return e;
 }
 
+// `descriptors` components u1, u2, ... all of the first unit.
+void share(Catalogue &c, int descriptors)
+{
+    c.names = {"zero"};
+    c.descriptors.clear();
+    for (int i = 0; i < descriptors; ++i) {
+        c.names.push_back("u" + std::to_string(i + 1));
+        c.descriptors.push_back({i + 1, 0});
+    }
+    c.descriptors.push_back({0, -1});
+}
+
 } // namespace
 
 Catalogue small()
@@ -52,13 +64,7 @@ std::string shared_tables(int descriptors, int entries)
     for (int k = 0; k < entries; ++k)
         u.entries.push_back(entry(k + 1, 0x01010001u + static_cast<uint32_t>(k), 1, k == 0 ? CMD_ENTRY_HEAD : 0, 1, 0, 0));
     u.entries.push_back({});
-    c.names = {"zero"};
-    c.descriptors.clear();
-    for (int i = 0; i < descriptors; ++i) {
-        c.names.push_back("u" + std::to_string(i + 1));
-        c.descriptors.push_back({i + 1, 0});
-    }
-    c.descriptors.push_back({0, -1});
+    share(c, descriptors);
     return catalogue_file(c);
 }
 
@@ -66,13 +72,7 @@ std::string aliased_sections(unsigned aliases, std::size_t bytes)
 {
     // Descriptor k reads the unit through alias k, at its own addresses.
     Catalogue c = small();
-    c.names = {"zero"};
-    c.descriptors.clear();
-    for (unsigned k = 0; k < aliases; ++k) {
-        c.names.push_back("u" + std::to_string(k + 1));
-        c.descriptors.push_back({static_cast<int32_t>(k + 1), 0});
-    }
-    c.descriptors.push_back({0, -1});
+    share(c, static_cast<int>(aliases));
     Image image(x86_64);
     const Placed at = write_catalogue(image, c);
     image.put(std::string(bytes > image.data.size() ? bytes - image.data.size() : 0, '\0'));
@@ -119,13 +119,7 @@ std::string zero_run(int descriptors, int items, int run)
     for (int i = 0; i < items; ++i)
         u.info.push_back({5, i % 2 ? far : 1u});
     u.info.push_back({0, 0});
-    c.names = {"zero"};
-    c.descriptors.clear();
-    for (int i = 0; i < descriptors; ++i) {
-        c.names.push_back("u" + std::to_string(i + 1));
-        c.descriptors.push_back({i + 1, 0});
-    }
-    c.descriptors.push_back({0, -1});
+    share(c, descriptors);
     return catalogue_file(c);
 }
 
