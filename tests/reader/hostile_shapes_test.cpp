@@ -119,6 +119,11 @@ TEST(HostileShapes, TheFindingsOfTheZeroRunAreCountedAndCapped)
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1002) << last_lines(r.out, 3);
     EXPECT_NE(r.out.find("\n... "), std::string::npos);
+    // --json lists as many, and says how many it left out.
+    const std::string more = r.out.substr(r.out.find("\n... ") + 5, r.out.find(" more") - r.out.find("\n... ") - 5);
+    r = bounded({"--library", file, "check", "--json"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find(R"(],"not_listed":)" + more + R"(,"counts":{)"), std::string::npos) << r.out.substr(0, 300);
     unlink(file.c_str());
 }
 
