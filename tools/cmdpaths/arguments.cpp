@@ -2,6 +2,7 @@
 #include "arguments.h"
 
 #include "printable.h"
+#include "suggest.h"
 
 #include <algorithm>
 #include <limits>
@@ -46,8 +47,13 @@ Arguments parse_arguments(std::span<char *const> args, std::span<const Option> o
             name = name.substr(0, eq);
         }
         auto known = std::ranges::find(options, name, &Option::name);
-        if (known == options.end())
-            throw UsageError{"unknown option '--" + std::string(name) + "'"};
+        if (known == options.end()) {
+            std::vector<std::string_view> names{"help"};
+            for (const Option &o : options)
+                names.push_back(o.name);
+            throw UsageError{"unknown option '--" + std::string(name) + "'" +
+                             cmdpaths::suggest::did_you_mean(name, names, "--")};
+        }
         if (parsed.option(name))
             throw UsageError{"option --" + std::string(name) + " given twice"};
         std::string_view value;

@@ -6,6 +6,7 @@
 #include "diff_command.h"
 #include "json_writer.h"
 #include "printable.h"
+#include "suggest.h"
 
 #include "cmd_paths.h"
 
@@ -46,13 +47,15 @@ template <typename T, std::size_t N>
 T parse_choice(std::string_view text, std::string_view what, const Choice<T> (&choices)[N])
 {
     std::string names;
+    std::vector<std::string_view> known;
     for (std::size_t i = 0; i < N; ++i) {
         if (choices[i].name == text)
             return choices[i].value;
         names += i == 0 ? "" : i + 1 == N ? " or " : ", ";
         names += choices[i].name;
+        known.push_back(choices[i].name);
     }
-    throw UsageError{quoted(what, text) + ": expected " + names};
+    throw UsageError{quoted(what, text) + ": expected " + names + cmdpaths::suggest::did_you_mean(text, known)};
 }
 
 namespace check = cmdpaths::check;
@@ -429,7 +432,11 @@ int run_find(const Arguments &args, std::string &out)
             json.end_object();
         }
         json.end_array();
-    } else if (!matches.empty()) {
+    } else if (matches.empty()) {
+        // Nothing on standard output is no answer a person can tell from a hang.
+        throw LookupError{exact ? "no entry has the path '" + std::string(text) + "'"
+                                : "no path contains '" + std::string(text) + "'"};
+    } else {
         int width = 4;
         for (const Match &m : matches)
             width = std::max(width, static_cast<int>(check::printable(m.comp.name).size()));
@@ -940,8 +947,8 @@ summary per component.
           changes, attr as "0x" and eight hex digits), summary, total
 
 Exit status: 0 nothing breaks; 1 a change breaks; 2 bad arguments, a
-library that cannot be loaded or whose tables break an invariant, an
-output that cannot be written, or no memory.
+library that cannot be read or whose tables break an invariant, an output
+that cannot be written, or no memory.
 )help",
      json_only, diff_args, 2, run_diff},
 };
