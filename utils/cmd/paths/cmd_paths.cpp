@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <pthread.h>
 #include <syslog.h>
 
 extern "C" {
@@ -97,11 +97,25 @@ void set_exact_path_found(int32_t v) {
 // it reads them, so a reader that sees it set sees them complete (on ARM
 // and PowerPC the barrier pair orders the array's stores before the flag's).
 // Under the lock a relaxed load suffices: the mutex orders it after the
-// unlock of the thread that sized.
+// unlock of the thread that sized. The lock is the C library's own, so that
+// the library needs no C++ runtime; it is initialised as a constant.
 int32_t cmd_max_comp_idx = -1;
 int32_t *cmd_max_entry_idx = nullptr;
 std::atomic<bool> sized{false};
-constinit std::mutex sizing_lock;
+constinit pthread_mutex_t sizing_lock = PTHREAD_MUTEX_INITIALIZER;
+
+// Holds a mutex for its scope. Locking a default mutex that the thread does
+// not hold cannot fail.
+class LockHold {
+  public:
+    explicit LockHold(pthread_mutex_t &m) : m_(m) { pthread_mutex_lock(&m_); }
+    ~LockHold() { pthread_mutex_unlock(&m_); }
+    LockHold(const LockHold &) = delete;
+    LockHold &operator=(const LockHold &) = delete;
+
+  private:
+    pthread_mutex_t &m_;
+};
 
 // The shared path buffer, allocated on first use and kept. Concurrent first
 // callers may each allocate; one block is published, the others released.
@@ -473,7 +487,7 @@ int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
 
 int32_t cmd_paths_table_sizing(void) {
     if (sized.load(std::memory_order_acquire)) return 1;
-    const std::lock_guard<std::mutex> hold(sizing_lock);
+    const LockHold hold(sizing_lock);
     if (sized.load(std::memory_order_relaxed)) return 1;
     cmd_paths_internal::require_own_data();
 
