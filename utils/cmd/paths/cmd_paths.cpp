@@ -215,32 +215,34 @@ AssemblyAid aid_of_table(const cmd_path_entry *table, int32_t entry_idx, const c
 }
 
 // Copies n bytes; the short runs that tails and pieces mostly are take a
-// few word moves, cheaper than a call of memcpy.
+// few word moves, cheaper than a call of memcpy: a run of 8 to 64 bytes as
+// the words at its two ends, overlapping in the middle, loads before stores.
+template <size_t Words>
+[[gnu::always_inline]] inline void copy_ends(char *to, const char *from, size_t n) {
+    uint64_t head[Words], tail[Words];
+    for (size_t i = 0; i < Words; ++i) {
+        std::memcpy(&head[i], from + 8 * i, 8);
+        std::memcpy(&tail[i], from + n - 8 * (Words - i), 8);
+    }
+    for (size_t i = 0; i < Words; ++i) {
+        std::memcpy(to + 8 * i, &head[i], 8);
+        std::memcpy(to + n - 8 * (Words - i), &tail[i], 8);
+    }
+}
+
 [[gnu::always_inline]] inline void copy_bytes(char *to, const char *from, size_t n) {
-    uint64_t a, b, c, d;
     if (n >= 8 && n <= 16) {
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + n - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + n - 8, &b, 8);
+        copy_ends<1>(to, from, n);
     } else if (n > 16 && n <= 32) {
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + 8, 8);
-        std::memcpy(&c, from + n - 16, 8);
-        std::memcpy(&d, from + n - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + 8, &b, 8);
-        std::memcpy(to + n - 16, &c, 8);
-        std::memcpy(to + n - 8, &d, 8);
+        copy_ends<2>(to, from, n);
     } else if (n > 32 && n <= 64) {
-        copy_bytes(to, from, 32);
-        copy_bytes(to + n - 32, from + n - 32, 32);
+        copy_ends<4>(to, from, n);
     } else if (n >= 4 && n < 8) {
-        uint32_t x, y;
-        std::memcpy(&x, from, 4);
-        std::memcpy(&y, from + n - 4, 4);
-        std::memcpy(to, &x, 4);
-        std::memcpy(to + n - 4, &y, 4);
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
     } else {
         std::memcpy(to, from, n);
     }
