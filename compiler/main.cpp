@@ -14,6 +14,7 @@
 #include "lookup_index.h"
 #include "output.h"
 #include "path_index.h"
+#include "piece_lengths.h"
 #include "reader.h"
 #include "render.h"
 #include "suggest.h"
@@ -170,6 +171,7 @@ int main(int argc, char **argv)
     Staging out(operands[1], output_names(registry));
     std::vector<UnitIndex> indexes; // small: the lookup index is written last
     std::vector<UnitPaths> paths;
+    std::vector<UnitPieces> pieces;
     std::string write_error;
     const auto stage = [&](const std::string &name, const std::string &content) {
         if (diags.errors() == 0 && write_error.empty() && !out.stage(name, content, write_error))
@@ -188,6 +190,7 @@ int main(int argc, char **argv)
                     stage(c.name + ".cpp", emit_unit(tables));
                     indexes.push_back(unit_index(tables));
                     paths.push_back(unit_paths(tables));
+                    pieces.push_back(unit_pieces(tables));
                 }
             }
             if (diags.all().size() == messages) // no message shows a line of it
@@ -203,7 +206,8 @@ int main(int argc, char **argv)
                      diags.errors() ? "" : " (--fatal-warnings)");
         return 1;
     }
-    stage(lookup_index_file, emit_lookup_index(registry, indexes) + emit_path_index(registry, std::move(paths)));
+    stage(lookup_index_file, emit_lookup_index(registry, indexes) + emit_path_index(registry, std::move(paths)) +
+                                 emit_piece_lengths(registry, std::move(pieces)));
     if (!write_error.empty() || !out.commit(write_error)) {
         std::fprintf(stderr, "cmdpaths-gen: %s\n", write_error.c_str());
         return 1;
