@@ -2,13 +2,19 @@
 #include "catalogue_diff.h"
 
 #include "cmd_paths_types.h"
+#include "interface.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <span>
 #include <set>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -51,6 +57,9 @@ constexpr KindInfo kind_names[] = {
     {ChangeKind::index_block, "index-block"},
     {ChangeKind::info_blocks, "info-blocks"},
     {ChangeKind::info_table_removed, "info-table-removed"},
+    {ChangeKind::export_removed, "export-removed"},
+    {ChangeKind::find_path, "find-path"},
+    {ChangeKind::bounds, "bounds"},
     {ChangeKind::component_added, "component-added"},
     {ChangeKind::command_added, "command-added"},
     {ChangeKind::attribute_added, "attribute-added"},
@@ -58,6 +67,12 @@ constexpr KindInfo kind_names[] = {
     {ChangeKind::info_blocks_added, "info-blocks-added"},
     {ChangeKind::record_slots_added, "record-slots-added"},
     {ChangeKind::info_table_added, "info-table-added"},
+    {ChangeKind::export_added, "export-added"},
+    {ChangeKind::find_path_added, "find-path-added"},
+    {ChangeKind::bounds_added, "bounds-added"},
+    {ChangeKind::record_added, "record-added"},
+    {ChangeKind::enum_order, "enum-order"},
+    {ChangeKind::info_table_order, "info-table-order"},
 };
 
 [[gnu::format(printf, 1, 2)]] std::string format(const char *fmt, ...)
@@ -347,6 +362,7 @@ public:
 
     std::vector<Change> run()
     {
+        compare_exports();
         if (old_.placeholder != new_.placeholder) {
             changes_.push_back({0, old_.placeholder, {}, false, {}, ChangeKind::placeholder_renamed,
                                 old_.placeholder, new_.placeholder});
@@ -359,40 +375,240 @@ public:
             new_names.emplace(c.name, &c);
             new_numbers.emplace(c.number, &c);
         }
+        // The matching first: the reverse lookup compares across components.
+        std::vector<std::pair<const ImageComponent *, ChangeKind>> how; // by OLD's component
         std::set<const ImageComponent *> matched;
         for (const ImageComponent &o : old_.components) {
             const ImageComponent *n = nullptr;
+            ChangeKind kind = ChangeKind::component_removed;
             if (auto it = new_names.find(o.name); it != new_names.end()) {
                 n = it->second;
-                if (n->number != o.number)
-                    add(o, {}, {}, ChangeKind::component_renumbered, format("%d", o.number),
-                        format("%d", n->number));
+                kind = ChangeKind::component_renumbered;
             } else if (auto at = new_numbers.find(o.number);
                        at != new_numbers.end() && !old_names.contains(at->second->name)) {
                 n = at->second;
-                add(o, {}, {}, ChangeKind::component_renamed, o.name, n->name);
+                kind = ChangeKind::component_renamed;
             }
+            how.push_back({n, kind});
+            if (n) {
+                matched.insert(n);
+                match_[&o] = n;
+            }
+        }
+        gather_paths(old_, old_paths_);
+        gather_paths(new_, new_paths_);
+        attribute_paths();
+        for (std::size_t i = 0; i < old_.components.size(); ++i) {
+            const ImageComponent &o = old_.components[i];
+            const ImageComponent *n = how[i].first;
             if (!n) {
                 add(o, {}, {}, ChangeKind::component_removed, o.name, {});
-                continue;
+            } else if (how[i].second == ChangeKind::component_renumbered && n->number != o.number) {
+                add(o, {}, {}, ChangeKind::component_renumbered, format("%d", o.number), format("%d", n->number));
+            } else if (how[i].second == ChangeKind::component_renamed) {
+                add(o, {}, {}, ChangeKind::component_renamed, o.name, n->name);
             }
-            matched.insert(n);
-            compare_units(o, *n);
+            if (n)
+                compare_units(o, *n);
+            compare_found_paths(o);
         }
         for (const ImageComponent &n : new_.components)
-            if (!matched.contains(&n))
+            if (!matched.contains(&n)) {
                 add(n, {}, {}, ChangeKind::component_added, {}, n.name);
+                added_.insert(&n);
+                compare_found_paths(n);
+            }
         return std::move(changes_);
     }
 
 private:
     const CatalogueImage &old_, &new_;
     std::vector<Change> changes_;
+    std::map<const ImageComponent *, const ImageComponent *> match_; // OLD's to NEW's
+
+    // ---- The exports ----
+
+    void compare_exports()
+    {
+        ImageComponent interface;
+        interface.name = "(interface)";
+        auto has = [](const CatalogueImage &c, std::string_view name) {
+            return std::ranges::find(c.exports, name) != c.exports.end();
+        };
+        for (const Export &e : exported_interface()) {
+            const bool was = has(old_, e.name), is = has(new_, e.name);
+            if (was && !is)
+                add(interface, {}, {}, ChangeKind::export_removed, e.name, {});
+            else if (!was && is)
+                add(interface, {}, {}, ChangeKind::export_added, {}, e.name);
+        }
+    }
+
+    // ---- The reverse lookup ----
+
+    // A match of cmdpaths_find_path.
+    struct Match {
+        const ImageComponent *component;
+        const ImageEntry *entry;
+    };
+    // Every path of a catalogue, by kind (cmdpaths_find_path's numbers) and
+    // text, with its matches in the order (component, entry position); the
+    // paths in the order they first appear.
+    struct Paths {
+        std::array<std::unordered_map<std::string_view, std::vector<Match>>, 4> matches;
+        std::vector<std::pair<int, std::string_view>> order;
+    };
+    Paths old_paths_, new_paths_;
+    // The paths whose line belongs to a component, OLD's or an added one.
+    std::map<const ImageComponent *, std::vector<std::pair<int, std::string_view>>> paths_of_;
+    // What the lines of additions stand for: a new component, a new command
+    // id, a new (cid, attr); a path that only they give needs no line.
+    std::set<const ImageComponent *> added_;
+    std::set<std::pair<const ImageComponent *, int32_t>> added_commands_;
+    std::set<std::tuple<const ImageComponent *, int32_t, uint32_t>> added_attributes_;
+    // The (component, cid, attribute number) of every line so far but the
+    // reverse lookup's own.
+    std::set<std::tuple<const ImageComponent *, int32_t, uint32_t>> reported_;
+
+    static constexpr int image_kind[] = {1, 2, 3, 0}; // cmdpaths_find_path's kind to ImageEntry::paths
+    static constexpr const char *find_kind_name[] = {"yes", "no", "readonly", "cli"};
+
+    static void gather_paths(const CatalogueImage &c, Paths &into)
+    {
+        for (const ImageComponent &comp : c.components)
+            for (const ImageEntry &e : comp.entries)
+                for (int kind = 0; kind < 4; ++kind)
+                    if (const auto &path = e.paths[image_kind[kind]]) {
+                        auto [it, fresh] = into.matches[kind].try_emplace(*path);
+                        if (fresh)
+                            into.order.push_back({kind, it->first});
+                        it->second.push_back({&comp, &e});
+                    }
+    }
+
+    // The same match in both: the matched component, the command id and the
+    // attribute id, whose component byte counts only where it does not name
+    // the entry's own component (a renumbering says that already).
+    bool same_match(const Match &a, const Match &b) const
+    {
+        auto own = [](const Match &m) {
+            const uint32_t attr = m.entry->attr;
+            return ((attr >> 16) & 0xFF) == component_byte(m.component->number)
+                       ? uint64_t(without_component(attr)) | uint64_t(1) << 32
+                       : uint64_t(attr);
+        };
+        auto it = match_.find(a.component);
+        return it != match_.end() && it->second == b.component && a.entry->cid == b.entry->cid &&
+               own(a) == own(b);
+    }
+
+    const std::vector<Match> &matches(const Paths &p, int kind, std::string_view path) const
+    {
+        static const std::vector<Match> none;
+        auto it = p.matches[kind].find(path);
+        return it == p.matches[kind].end() ? none : it->second;
+    }
+
+    // The first position where two sequences differ (the shorter's size
+    // when one begins the other).
+    std::size_t first_difference(const std::vector<Match> &was, const std::vector<Match> &is) const
+    {
+        std::size_t i = 0;
+        while (i < was.size() && i < is.size() && same_match(was[i], is[i]))
+            ++i;
+        return i;
+    }
+
+    // OLD's component of a NEW component, or the NEW one when it is added.
+    const ImageComponent *old_side(const ImageComponent *n) const
+    {
+        for (const auto &[o, to] : match_)
+            if (to == n)
+                return o;
+        return n;
+    }
+
+    // Each path whose matches differ goes to the component of its first
+    // differing match: OLD's, or NEW's where OLD's sequence ends there.
+    void attribute_paths()
+    {
+        std::set<std::pair<int, std::string_view>> seen;
+        auto consider = [&](int kind, std::string_view path) {
+            if (!seen.insert({kind, path}).second)
+                return;
+            const auto &was = matches(old_paths_, kind, path), &is = matches(new_paths_, kind, path);
+            const std::size_t i = first_difference(was, is);
+            if (i == was.size() && i == is.size())
+                return;
+            const ImageComponent *c = i < was.size() ? was[i].component : old_side(is[i].component);
+            paths_of_[c].push_back({kind, path});
+        };
+        for (auto [kind, path] : old_paths_.order)
+            consider(kind, path);
+        for (auto [kind, path] : new_paths_.order)
+            consider(kind, path);
+    }
+
+    // Whether a line of the searches or records already tells of a match
+    // that differs (an entry whose path, type code or command id changed,
+    // one removed or added), so that the reverse lookup needs no line of
+    // its own for it: it has one for what only it shows (entries that no
+    // search returns, those past the 10000th, the order of the matches).
+    bool reported(const Match &m, bool in_old) const
+    {
+        const ImageComponent *c = in_old ? m.component : old_side(m.component);
+        if (reported_.contains({c, m.entry->cid, m.entry->attr & 0xFFFFu}))
+            return true;
+        return !in_old && (added_.contains(m.component) || added_commands_.contains({m.component, m.entry->cid}) ||
+                           added_attributes_.contains({m.component, m.entry->cid, m.entry->attr}));
+    }
+    bool reported_from(const std::vector<Match> &was, const std::vector<Match> &is, std::size_t i) const
+    {
+        return std::all_of(was.begin() + std::ptrdiff_t(std::min(i, was.size())), was.end(),
+                           [&](const Match &m) { return reported(m, true); }) &&
+               std::all_of(is.begin() + std::ptrdiff_t(std::min(i, is.size())), is.end(),
+                           [&](const Match &m) { return reported(m, false); });
+    }
+
+    std::string matches_text(int kind, std::string_view path, const std::vector<Match> &ms) const
+    {
+        std::string text = std::string(find_kind_name[kind]) + " " + std::string(path) + ":";
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            text += (i ? ", " : " ") + ms[i].component->name +
+                    format(" cid %d 0x%08x", ms[i].entry->cid, ms[i].entry->attr);
+        return text;
+    }
+
+    // The lines of the paths that belong to `c`, after its other lines, when
+    // the lines of additions have been made.
+    void compare_found_paths(const ImageComponent &c)
+    {
+        auto it = paths_of_.find(&c);
+        if (it == paths_of_.end())
+            return;
+        for (auto [kind, path] : it->second) {
+            const auto &was = matches(old_paths_, kind, path), &is = matches(new_paths_, kind, path);
+            const std::size_t i = first_difference(was, is);
+            if (reported_from(was, is, i))
+                continue;
+            if (i == was.size()) {
+                // Matches behind OLD's: every answer that OLD gave stays.
+                add(c, is[i].entry->cid, is[i].entry->attr, ChangeKind::find_path_added,
+                    was.empty() ? std::nullopt : std::optional(matches_text(kind, path, was)),
+                    matches_text(kind, path, is));
+            } else {
+                add(c, was[i].entry->cid, was[i].entry->attr, ChangeKind::find_path, matches_text(kind, path, was),
+                    is.empty() ? std::nullopt : std::optional(matches_text(kind, path, is)));
+            }
+        }
+    }
 
     void add(const ImageComponent &c, std::optional<int32_t> cid, std::optional<uint32_t> attr,
              ChangeKind kind, std::optional<std::string> before, std::optional<std::string> after,
              bool other_cids = false)
     {
+        if (cid && attr && kind != ChangeKind::find_path && kind != ChangeKind::find_path_added)
+            reported_.insert({&c, *cid, *attr & 0xFFFFu});
         changes_.push_back(
             {c.number, c.name, cid, other_cids, attr, kind, std::move(before), std::move(after)});
     }
@@ -403,6 +619,12 @@ private:
             add(o, {}, {}, ChangeKind::info_table_removed, o.name + "_command_info_table", {});
         else if (!o.has_tables && n.has_tables)
             add(o, {}, {}, ChangeKind::info_table_added, {}, n.name + "_command_info_table");
+        // cmd_paths_check_bounds(index, 0): 1 for an absent table (no entries
+        // pointer) and for a populated one, 0 for an empty one.
+        auto first_entry = [](const ImageComponent &c) { return !c.has_tables || !c.entries.empty(); };
+        if (first_entry(o) != first_entry(n))
+            add(o, {}, {}, first_entry(o) ? ChangeKind::bounds : ChangeKind::bounds_added,
+                format("%d", first_entry(o)), format("%d", first_entry(n)));
 
         const uint32_t old_byte = component_byte(o.number), new_byte = component_byte(n.number);
         auto to_new = [&](uint32_t key) { return (key & 0xFFFFu) | new_byte << 16; };
@@ -467,9 +689,11 @@ private:
                 if (added_commands.insert(*cid).second) {
                     const ImageEntry &head = *after.first_of_cid(*cid);
                     add(c, cid, head.attr, ChangeKind::command_added, {}, head.paths[0]);
+                    added_commands_.insert({&after.component(), *cid});
                 }
             } else {
                 add(c, cid, is.entry->attr, ChangeKind::attribute_added, {}, is.entry->paths[0]);
+                added_attributes_.insert({&after.component(), *cid, is.entry->attr});
             }
             return;
         }
@@ -519,6 +743,18 @@ private:
             if (std::ranges::find(o.list, v.first, &std::pair<int32_t, std::string>::first) ==
                 o.list.end())
                 change(ChangeKind::enum_value_added, {}, item(v));
+        // The values that both lists hold, in each one's order: readers take
+        // the first item of a value, and the values of a list are distinct,
+        // so the order answers nothing, but a host that walks the list sees it.
+        auto common = [](const auto &from, const auto &other) {
+            std::string text;
+            for (const auto &v : from)
+                if (std::ranges::find(other, v.first, &std::pair<int32_t, std::string>::first) != other.end())
+                    text += (text.empty() ? "" : ", ") + format("%d", v.first);
+            return text;
+        };
+        if (std::string a = common(o.list, n.list), b = common(n.list, o.list); a != b)
+            change(ChangeKind::enum_order, a, b);
     }
 
     // The record that a first value of `key` opens: which command's, which
@@ -529,6 +765,15 @@ private:
     {
         const ImageComponent &c = before.component();
         std::optional<Record> was = before.record(key), is = after.record(new_key);
+        if (!was && is && before.holds(key)) {
+            // Refused in OLD: the record is new, one line for its command.
+            if (compared.insert({SIZE_MAX, is->head}).second) {
+                const CommandRecord &b = after.command(is->head);
+                add(c, b.cid, b.head_attr, ChangeKind::record_added, {},
+                    format("head 0x%08x, ", b.head_attr) + record_parts(b, 0)[1]);
+            }
+            return;
+        }
         if (!was || (!is && !after.holds(new_key)))
             return;
         const uint32_t attr = before.find(0, key).entry->attr;
@@ -580,6 +825,21 @@ private:
         };
         gather(o, before);
         gather(n, after);
+        // The command ids in the order of the command info table, those of
+        // both: a host finds a cid's blocks by the cid, in the order kept
+        // above, so another order of the cids answers the same.
+        auto cid_order = [](const ImageComponent &c, const std::map<int32_t, std::vector<Block>> &other) {
+            std::string text;
+            std::optional<int32_t> last;
+            for (const ImageBlock &b : c.blocks)
+                if (other.contains(b.cid) && b.cid != last) {
+                    text += (text.empty() ? "" : ", ") + format("cid %d", b.cid);
+                    last = b.cid;
+                }
+            return text;
+        };
+        if (std::string a = cid_order(o, after), b = cid_order(n, before); a != b)
+            add(o, {}, {}, ChangeKind::info_table_order, a, b);
         for (int32_t cid : order) {
             const auto &was = before[cid], &is = after[cid];
             if (was.empty() && !added_commands.contains(cid))

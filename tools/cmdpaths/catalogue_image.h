@@ -45,6 +45,9 @@ struct ImageComponent {
 struct CatalogueImage {
     std::string placeholder;                // component_idx_2_name[0]
     std::vector<ImageComponent> components; // in number order, from 1
+    // The names of exported_interface() that the library exports, in its
+    // order (every unit's command info table stands in has_tables).
+    std::vector<std::string> exports;
 };
 
 // Expands path `kind` of entry `entry_idx` of a unit; null when it has none.
