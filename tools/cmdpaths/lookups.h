@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // The lookups that the subcommands make: those of the linked library, or the
-// same lookups over the tables of a library file (file_lookups.cpp), which
-// answer, print and fail as the library does over its own tables.
+// library's own lookups run over the tables of a library file
+// (view_lookups.cpp), which answer, print and fail as the library does over
+// its own tables.
 #pragma once
 
 #include "catalogue_check.h"
@@ -33,10 +34,10 @@ public:
 // The linked library's functions.
 Lookups &linked_lookups();
 
-// The lookups over `view`, whose tables hold every invariant (the checker
-// finds none) and outlive the result; paths are assembled with `complete`
-// in a path buffer of the result's own. What the library prints on
+// The library's lookups over `view`, whose tables hold every invariant (the
+// checker finds none) and outlive the result, with a sizing, a path buffer
+// and an enumeration text of the result's own. What the library prints on
 // standard output is printed there; its system-log messages are not sent.
-std::unique_ptr<Lookups> file_lookups(const cmdpaths::check::CatalogueView &view, PathCompletion complete);
+std::unique_ptr<Lookups> view_lookups(const cmdpaths::check::CatalogueView &view);
 
 } // namespace cmdpaths_tool

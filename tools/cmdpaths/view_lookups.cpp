@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: Apache-2.0
+// The library's own lookups (cmd_paths_engine.h) over the tables of a
+// library file, with state of their own: the same code as the library's,
+// over other tables.
+#include "lookups.h"
+
+#include "cmd_paths_engine.h"
+
+#include <cstdlib>
+
+namespace cmdpaths_tool {
+
+namespace {
+
+class ViewLookups final : public Lookups {
+public:
+    explicit ViewLookups(const cmdpaths::check::CatalogueView &view)
+        : engine_{view.descriptors,
+                  view.names,
+                  view.name_count,
+                  nullptr, // no lookup index: the lookups scan, and answer as the index would
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  comp_index_,
+                  exact_,
+                  max_comp_idx_,
+                  max_entry_idx_,
+                  sized_,
+                  sizing_lock_,
+                  path_buf_,
+                  enum_text_,
+                  false, // the system log is the library's, not the tool's
+                  false} // the tables are the reader's copies
+    {
+    }
+    ViewLookups(const ViewLookups &) = delete;
+    ViewLookups &operator=(const ViewLookups &) = delete;
+    ~ViewLookups() override
+    {
+        std::free(max_entry_idx_);
+        std::free(path_buf_.load());
+    }
+
+    int32_t &comp_index() override { return comp_index_; }
+    int32_t exact_path_found() const override { return exact_; }
+    int32_t find_comp_index_from_name(const char *name, int32_t *comp_num) override
+    {
+        return engine_.find_comp_index_from_name(name, 0, comp_num);
+    }
+    const cmd_path_entry *find_attr(int32_t comp_idx, int32_t cid, uint32_t attr, const char **err) override
+    {
+        return engine_.cmd_find_attr(comp_idx, cid, attr, err);
+    }
+    const char *path_get(int32_t cid, uint32_t attr, uint8_t *is_key) override
+    {
+        return engine_.cmd_path_get(cid, attr, is_key);
+    }
+    const char *xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key, uint32_t kind) override
+    {
+        return engine_.cmd_xmlpath_get(cid, attr, key, kind);
+    }
+    const char *path_get_from_entry(int32_t comp_idx, int32_t entry_idx) override
+    {
+        return engine_.cmd_path_get_from_entry(comp_idx, entry_idx);
+    }
+    void path_show(int32_t comp_num, int32_t mode) override { engine_.cmd_path_show(comp_num, mode); }
+    const char *enum_get(int32_t cid, uint32_t attr, int32_t value) override
+    {
+        return engine_.cmd_enum_get(cid, attr, value);
+    }
+    int32_t enum_map_get(int32_t cid, uint32_t attr, int32_t value) override
+    {
+        return engine_.cmd_enum_map_get(cid, attr, value);
+    }
+    int32_t find_path(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                      int32_t *entry_idx) override
+    {
+        return engine_.cmdpaths_find_path(kind, path, cursor, comp_idx, entry_idx);
+    }
+
+private:
+    // The state that the library keeps process-wide, this view's own.
+    int32_t comp_index_ = 0, exact_ = 0, max_comp_idx_ = -1;
+    int32_t *max_entry_idx_ = nullptr;
+    std::atomic<bool> sized_{false};
+    std::mutex sizing_lock_;
+    std::atomic<char *> path_buf_{nullptr};
+    char enum_text_[50] = {};
+    const cmd_paths_engine::Engine engine_;
+};
+
+} // namespace
+
+std::unique_ptr<Lookups> view_lookups(const cmdpaths::check::CatalogueView &view)
+{
+    return std::make_unique<ViewLookups>(view);
+}
+
+} // namespace cmdpaths_tool
