@@ -13,6 +13,8 @@ are refused) and the same command without its last entry.
 import os
 import sys
 
+from random_edits import write_files
+
 
 def unit(commands):
     lines = ["unit: bulk_agent\ncommands:\n"]
@@ -24,18 +26,9 @@ def unit(commands):
 
 
 def write(out, name, text):
-    folder = os.path.join(out, name, "definitions")
-    os.makedirs(folder, exist_ok=True)
-    files = {"registry.yaml": "placeholder: zero\ncomponents:\n  - [1, bulk_agent, unit]\n",
-             "bulk_agent.yaml": text}
-    for n, t in files.items():
-        path = os.path.join(folder, n)
-        if os.path.exists(path):
-            with open(path) as f:
-                if f.read() == t:
-                    continue
-        with open(path, "w") as f:
-            f.write(t)
+    write_files(os.path.join(out, name, "definitions"),
+                {"registry.yaml": "placeholder: zero\ncomponents:\n  - [1, bulk_agent, unit]\n",
+                 "bulk_agent.yaml": text})
 
 
 def main(argv):

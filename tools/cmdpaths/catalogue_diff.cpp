@@ -3,6 +3,7 @@
 
 #include "cmd_paths_types.h"
 #include "interface.h"
+#include "lookups.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <set>
@@ -25,8 +27,6 @@ namespace {
 // cmd_find_attr looks at no more than the first 10000 entries of a table.
 constexpr std::size_t search_limit = 10000;
 constexpr uint32_t match_key_mask = 0x00FFFFFFu;
-// The component at index 2: every entry that the search returns there counts as exact.
-constexpr int32_t shared_number = 3;
 
 struct KindInfo {
     ChangeKind kind;
@@ -115,7 +115,6 @@ struct CommandRecord {
     std::optional<std::size_t> last_key; // the slot of key_ref's entry
     int32_t mode = 0;
     std::vector<Slot> slots;
-    bool refused = false; // more entries than slots: "too many attr"
 };
 // The record that the first value of an attribute opens: its command (by
 // the position of the head entry) and the attribute's slot.
@@ -125,11 +124,12 @@ struct Record {
     std::size_t slot = 0;
 };
 
-// The entries of one unit, searched as cmd_find_attr searches them and
-// collected as cmd_sr_add_attr collects them.
+// The entries of one unit and the answers of its library's own lookups
+// over them (CatalogueImage::lookups): cmd_find_attr's searches and the
+// records of cmd_sr_add_attr, made by the library's code, not told again.
 class Unit {
 public:
-    explicit Unit(const ImageComponent &c) : c_(c)
+    Unit(const ImageComponent &c, Lookups &lookups) : c_(c), lookups_(lookups)
     {
         std::size_t n = std::min(c.entries.size(), search_limit);
         for (std::size_t k = 0; k < n; ++k) {
@@ -139,7 +139,7 @@ public:
             if (fresh)
                 keys_.push_back(key);
             it->second.push_back(k);
-            if (exact_.try_emplace(pair_key(key, e.cid), k).second)
+            if (std::ranges::find(cids_of_key_[key], e.cid) == cids_of_key_[key].end())
                 cids_of_key_[key].push_back(e.cid);
         }
         for (const ImageEntry &e : c.entries)
@@ -159,93 +159,83 @@ public:
     bool has_cid(int32_t cid) const { return first_of_cid_.contains(cid); }
     const ImageEntry *first_of_cid(int32_t cid) const { return first_of_cid_.at(cid); }
 
-    // The entry of `key` and command `cid`, else the first entry of `key`.
+    // cmd_find_attr(index, cid, key) and cmd_exact_path_found after it.
     Answer find(int32_t cid, uint32_t key) const
     {
-        if (auto it = exact_.find(pair_key(key, cid)); it != exact_.end())
-            return {&c_.entries[it->second], true};
-        return fallback(key);
+        const cmd_path_entry *e = lookups_.find_attr(c_.number - 1, cid, key, nullptr);
+        if (!e)
+            return {};
+        return {&c_.entries[position(*e)], lookups_.exact_path_found() != 0};
     }
     // The answer to every command id that no entry of `key` carries.
     Answer fallback(uint32_t key) const
     {
-        auto it = positions_.find(key);
-        if (it == positions_.end())
-            return {};
-        return {&c_.entries[it->second.front()], c_.number == shared_number};
+        const auto cids = cids_of(key);
+        int32_t other = INT32_MIN;
+        while (std::ranges::find(cids, other) != cids.end())
+            ++other;
+        return find(other, key);
     }
 
     // The record that a first value of `key` opens in an empty list; none
     // when cmd_sr_add_attr refuses it.
     std::optional<Record> record(uint32_t key) const
     {
-        auto it = positions_.find(key);
-        if (it == positions_.end())
-            return std::nullopt;
-        std::size_t own = it->second.front();
-        if (auto at = exact_.find(pair_key(key, 0)); at != exact_.end())
-            own = at->second;
-        std::size_t head = own + 1;
-        while (head > 0 && !(c_.entries[head - 1].flags & CMD_ENTRY_HEAD))
-            --head;
-        if (head == 0)
-            return std::nullopt;
-        --head;
-        if (own - head >= CMD_SR_MAX_ATTRS || command(head).refused)
-            return std::nullopt;
-        return Record{head, c_.entries[head].attr, own - head};
+        if (auto it = records_.find(key); it != records_.end())
+            return it->second;
+        return records_[key] = make_record(key);
     }
 
-    const CommandRecord &command(std::size_t head) const
-    {
-        auto [it, fresh] = commands_.try_emplace(head);
-        if (fresh)
-            it->second = collect(head);
-        return it->second;
-    }
+    const CommandRecord &command(std::size_t head) const { return commands_.at(head); }
 
 private:
     const ImageComponent &c_;
+    Lookups &lookups_;
     std::unordered_map<uint32_t, std::vector<std::size_t>> positions_;
     std::unordered_map<uint32_t, std::vector<int32_t>> cids_of_key_;
-    std::unordered_map<uint64_t, std::size_t> exact_; // (key, cid) -> its first entry
-
-    static uint64_t pair_key(uint32_t key, int32_t cid)
-    {
-        return uint64_t(key) << 32 | static_cast<uint32_t>(cid);
-    }
     std::vector<uint32_t> keys_;
     std::unordered_map<int32_t, const ImageEntry *> first_of_cid_;
+    mutable std::unordered_map<uint32_t, std::optional<Record>> records_;
     mutable std::unordered_map<std::size_t, CommandRecord> commands_;
 
-    bool starts_command(std::size_t k) const
+    static std::size_t position(const cmd_path_entry &e)
     {
-        return k >= c_.entries.size() || (c_.entries[k].flags & CMD_ENTRY_HEAD) ||
-               !c_.entries[k].paths[0];
+        return static_cast<std::size_t>(e.entry_num < 0 ? -int64_t(e.entry_num) - 1 : e.entry_num - 1);
     }
 
-    CommandRecord collect(std::size_t head) const
+    std::optional<Record> make_record(uint32_t key) const
     {
-        const auto &e = c_.entries;
-        CommandRecord r;
-        r.cid = e[head].cid;
-        r.head_attr = e[head].attr;
-        for (std::size_t k = 0; head + k < e.size(); ++k) {
-            const ImageEntry &x = e[head + k];
-            if (!x.paths[0] || x.paths[0]->empty())
-                break;
-            if (x.flags & CMD_ENTRY_MODE)
-                r.mode = 1;
-            if (x.flags & CMD_ENTRY_KEY)
-                r.last_key = k;
-            r.slots.push_back({*x.paths[0], (x.flags & CMD_ENTRY_MARK) != 0});
-            if (k == CMD_SR_MAX_ATTRS - 1 || starts_command(head + k + 1))
-                break;
+        std::vector<cmd_sr_cmd> list(CMD_SR_MAX_COMMANDS);
+        int32_t out = 0;
+        // An id of a unit numbered above 254 names it through cmd_comp_index.
+        lookups_.comp_index() = c_.number;
+        const bool made = lookups_.sr_add_attr(list.data(), key, 1, nullptr, &out) == 0;
+        std::optional<Record> r;
+        if (made) {
+            const cmd_sr_cmd &rec = list[0];
+            std::size_t slot = 0;
+            while (slot < CMD_SR_MAX_ATTRS && rec.attrs[slot].attr_id != key)
+                ++slot;
+            const std::size_t head = position(*lookups_.find_attr(c_.number - 1, 0, key, nullptr)) - slot;
+            r = Record{head, rec.head_attr, slot};
+            if (!commands_.contains(head)) {
+                CommandRecord &c = commands_[head];
+                c.cid = c_.entries[head].cid;
+                c.head_attr = rec.head_attr;
+                c.keys = out;
+                c.mode = rec.mode;
+                if (rec.key_ref)
+                    c.last_key = rec.key_ref - uint32_t(c_.number) * 65536u - uint32_t(head + 1);
+                for (int32_t k = 0; k < rec.attr_count; ++k)
+                    c.slots.push_back({rec.attrs[k].path, rec.attrs[k].mark != 0});
+            }
         }
-        r.refused = r.slots.size() == CMD_SR_MAX_ATTRS && !starts_command(head + CMD_SR_MAX_ATTRS);
-        r.keys = (e[head].flags & CMD_ENTRY_KEY) != 0;
-        for (std::size_t k = head + 1; k < e.size() && !(e[k].flags & CMD_ENTRY_HEAD) && e[k].paths[0]; ++k)
-            r.keys += (e[k].flags & CMD_ENTRY_KEY) != 0;
+        for (const cmd_sr_cmd &rec : list)
+            if (rec.attrs) {
+                for (int32_t k = 0; k < CMD_SR_MAX_ATTRS; ++k)
+                    std::free(rec.attrs[k].path);
+                std::free(rec.attrs);
+            }
         return r;
     }
 };
@@ -621,15 +611,17 @@ private:
             add(o, {}, {}, ChangeKind::info_table_added, {}, n.name + "_command_info_table");
         // cmd_paths_check_bounds(index, 0): 1 for an absent table (no entries
         // pointer) and for a populated one, 0 for an empty one.
-        auto first_entry = [](const ImageComponent &c) { return !c.has_tables || !c.entries.empty(); };
-        if (first_entry(o) != first_entry(n))
-            add(o, {}, {}, first_entry(o) ? ChangeKind::bounds : ChangeKind::bounds_added,
-                format("%d", first_entry(o)), format("%d", first_entry(n)));
+        auto first_entry = [](const CatalogueImage &image, const ImageComponent &c) {
+            return image.lookups->check_bounds(c.number - 1, 0, nullptr) == 1;
+        };
+        const bool was = first_entry(old_, o), is = first_entry(new_, n);
+        if (was != is)
+            add(o, {}, {}, was ? ChangeKind::bounds : ChangeKind::bounds_added, format("%d", was), format("%d", is));
 
         const uint32_t old_byte = component_byte(o.number), new_byte = component_byte(n.number);
         auto to_new = [&](uint32_t key) { return (key & 0xFFFFu) | new_byte << 16; };
         auto to_old = [&](uint32_t key) { return (key & 0xFFFFu) | old_byte << 16; };
-        const Unit before(o), after(n);
+        const Unit before(o, *old_.lookups), after(n, *new_.lookups);
 
         // Every match key of either catalogue, OLD's first.
         std::vector<uint32_t> keys = before.keys();

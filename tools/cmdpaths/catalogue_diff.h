@@ -7,7 +7,8 @@
 // Components are matched by name, then the rest by number: a name found
 // at another number is renumbered, a number whose name changed (and whose
 // old name is gone) is renamed. Within a matched component every match key
-// of either catalogue is looked up in both as cmd_find_attr looks it up,
+// of either catalogue is looked up in both with cmd_find_attr, the
+// library's own lookups over each catalogue's tables (CatalogueImage::lookups),
 // with each command id that either catalogue gives the key and with one
 // that neither gives it, and the entries found and everything read from
 // them are compared; so are the records that cmd_sr_add_attr builds for

@@ -6,6 +6,7 @@
 #include "cmd_paths.h"
 #include "elf_file.h"
 #include "interface.h"
+#include "lookups.h"
 #include "path_expander.h"
 
 #include <fstream>
@@ -59,6 +60,10 @@ std::vector<CatalogueImage> read_library_images(std::span<const LibraryOperand> 
                 return expander.expand(d, k, kind);
             }));
             images.back().exports = exports_of(std::string(lib.path));
+            // The lookups keep the tables that they read.
+            auto kept = std::make_shared<cmdpaths::reader::CatalogueFile>(std::move(file));
+            std::shared_ptr<Lookups> lookups = view_lookups(kept->view());
+            images.back().lookups = std::shared_ptr<Lookups>(lookups.get(), [kept, lookups](Lookups *) {});
         } catch (const cmdpaths::reader::ReadError &e) {
             throw refuse(e.message);
         }

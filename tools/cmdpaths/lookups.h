@@ -29,6 +29,9 @@ public:
     virtual int32_t enum_map_get(int32_t cid, uint32_t attr, int32_t value) = 0;
     virtual int32_t find_path(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
                               int32_t *entry_idx) = 0; // cmdpaths_find_path
+    virtual int32_t check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) = 0;
+    virtual int32_t sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value, const uint32_t *user_data,
+                                int32_t *out) = 0;
 };
 
 // The linked library's functions.

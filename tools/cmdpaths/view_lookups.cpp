@@ -5,22 +5,56 @@
 #include "lookups.h"
 
 #include "cmd_paths_engine.h"
+#include "cmd_paths_index_build.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace cmdpaths_tool {
 
 namespace {
 
+// The search index of every unit, as the compiler writes it into a library
+// (cmd_paths_index.h): a file's library has one, but hidden, so it is
+// built again over the tables read.
+struct SearchIndex {
+    std::vector<uint32_t> units;
+    std::vector<uint16_t> words{0}; // word 0 belongs to no unit
+};
+
+SearchIndex search_index(const cmdpaths::check::CatalogueView &view)
+{
+    SearchIndex index;
+    int32_t count = 0;
+    while (view.descriptors[count].comp_num != 0)
+        ++count;
+    index.units.push_back(uint32_t(count));
+    for (int32_t c = 0; c < count; ++c) {
+        const cmd_path_entry *table = view.descriptors[c].entries;
+        std::size_t n = 0;
+        while (table && n < 10000 && table[n].entry_num != 0)
+            ++n;
+        uint32_t bits = 0;
+        const std::vector<uint16_t> words =
+            cmd_index_build::unit_words(n, [&](std::size_t p) { return table[p].attr & 0x00FFFFFFu; }, bits);
+        index.units.push_back(words.empty() ? 0 : uint32_t(index.words.size()));
+        index.units.push_back(bits);
+        index.words.insert(index.words.end(), words.begin(), words.end());
+    }
+    return index;
+}
+
 class ViewLookups final : public Lookups {
 public:
     explicit ViewLookups(const cmdpaths::check::CatalogueView &view)
-        : engine_{view.descriptors,
+        : index_(search_index(view)),
+          engine_{view.descriptors,
                   view.names,
                   view.name_count,
-                  nullptr, // no lookup index: the lookups scan, and answer as the index would
-                  nullptr,
-                  nullptr,
+                  index_.units.data(),
+                  index_.words.data(),
+                  nullptr, // no name index, and no path index: those lookups scan, and answer alike
                   nullptr,
                   nullptr,
                   comp_index_,
@@ -79,8 +113,18 @@ public:
     {
         return engine_.cmdpaths_find_path(kind, path, cursor, comp_idx, entry_idx);
     }
+    int32_t check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) override
+    {
+        return engine_.cmd_paths_check_bounds(comp_idx, entry_idx, err);
+    }
+    int32_t sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value, const uint32_t *user_data,
+                        int32_t *out) override
+    {
+        return engine_.cmd_sr_add_attr(cmd_list, attr, value, user_data, out);
+    }
 
 private:
+    const SearchIndex index_;
     // The state that the library keeps process-wide, this view's own.
     int32_t comp_index_ = 0, exact_ = 0, max_comp_idx_ = -1;
     int32_t *max_entry_idx_ = nullptr;
