@@ -385,8 +385,7 @@ public:
                 match_[&o] = n;
             }
         }
-        gather_paths(old_, old_paths_);
-        gather_paths(new_, new_paths_);
+        gather_paths();
         attribute_paths();
         for (std::size_t i = 0; i < old_.components.size(); ++i) {
             const ImageComponent &o = old_.components[i];
@@ -441,9 +440,9 @@ private:
         const ImageComponent *component;
         const ImageEntry *entry;
     };
-    // Every path of a catalogue, by kind (cmdpaths_find_path's numbers) and
-    // text, with its matches in the order (component, entry position); the
-    // paths in the order they first appear.
+    // The matches of cmdpaths_find_path in a catalogue, by kind (its numbers)
+    // and path, for every path of either catalogue; the paths in the order
+    // they first appear.
     struct Paths {
         std::array<std::unordered_map<std::string_view, std::vector<Match>>, 4> matches;
         std::vector<std::pair<int, std::string_view>> order;
@@ -463,17 +462,31 @@ private:
     static constexpr int image_kind[] = {1, 2, 3, 0}; // cmdpaths_find_path's kind to ImageEntry::paths
     static constexpr const char *find_kind_name[] = {"yes", "no", "readonly", "cli"};
 
-    static void gather_paths(const CatalogueImage &c, Paths &into)
+    // Every path of either catalogue and kind, OLD's first; each asked of
+    // both catalogues' cmdpaths_find_path.
+    void gather_paths()
     {
-        for (const ImageComponent &comp : c.components)
-            for (const ImageEntry &e : comp.entries)
-                for (int kind = 0; kind < 4; ++kind)
-                    if (const auto &path = e.paths[image_kind[kind]]) {
-                        auto [it, fresh] = into.matches[kind].try_emplace(*path);
-                        if (fresh)
-                            into.order.push_back({kind, it->first});
-                        it->second.push_back({&comp, &e});
-                    }
+        std::vector<std::pair<int, std::string_view>> domain;
+        std::set<std::pair<int, std::string_view>> seen;
+        for (const CatalogueImage *c : {&old_, &new_})
+            for (const ImageComponent &comp : c->components)
+                for (const ImageEntry &e : comp.entries)
+                    for (int kind = 0; kind < 4; ++kind)
+                        if (const auto &path = e.paths[image_kind[kind]]; path && seen.insert({kind, *path}).second)
+                            domain.push_back({kind, *path});
+        for (auto [c, into] : {std::pair{&old_, &old_paths_}, std::pair{&new_, &new_paths_}}) {
+            into->order = domain;
+            for (auto [kind, path] : domain) {
+                std::vector<Match> &found = into->matches[kind][path];
+                const std::string text(path);
+                uint32_t cursor = 0;
+                int32_t comp_idx = 0, entry_idx = 0;
+                while (c->lookups->find_path(kind, text.c_str(), &cursor, &comp_idx, &entry_idx) == 1) {
+                    const ImageComponent &comp = c->components.at(std::size_t(comp_idx));
+                    found.push_back({&comp, &comp.entries.at(std::size_t(entry_idx))});
+                }
+            }
+        }
     }
 
     // The same match in both: the matched component, the command id and the

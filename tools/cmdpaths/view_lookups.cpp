@@ -8,20 +8,68 @@
 #include "cmd_paths_index_build.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace cmdpaths_tool {
 
 namespace {
 
-// The search index of every unit, as the compiler writes it into a library
-// (cmd_paths_index.h): a file's library has one, but hidden, so it is
+// The indexes of the lookups, as the compiler writes them into a library
+// (cmd_paths_index.h): a file's library has them, but hidden, so they are
 // built again over the tables read.
 struct SearchIndex {
     std::vector<uint32_t> units;
     std::vector<uint16_t> words{0}; // word 0 belongs to no unit
 };
+
+// The expanded path of one kind of an entry, whole, in `buf`: assembled
+// again in a larger buffer when the assembly marks it as not fitting ("!",
+// or '@' in front), up to the reader's bound on texts. Null when the entry
+// has no such path.
+const char *whole_path(const comp_info_def &c, int32_t entry, std::size_t off_pos, std::vector<char> &buf)
+{
+    for (;;) {
+        const char *p = cmd_paths_engine::path_complete(c.entries, entry, c.path_pool, uint32_t(off_pos),
+                                                        uint32_t(off_pos + 4), uint32_t(off_pos + 8), buf.data(),
+                                                        buf.data() + buf.size());
+        if (!p || (std::strcmp(p, "!") != 0 && p[0] != '@') || buf.size() >= (std::size_t{64} << 20))
+            return p;
+        buf.resize(buf.size() * 8);
+    }
+}
+
+cmd_index_build::PathIndex path_index(const cmdpaths::check::CatalogueView &view)
+{
+    static constexpr std::size_t off_pos[] = {offsetof(cmd_path_entry, yes_off), offsetof(cmd_path_entry, no_off),
+                                              offsetof(cmd_path_entry, ro_off), offsetof(cmd_path_entry, cli_off)};
+    std::array<std::vector<cmd_index_build::PathOf>, 4> paths;
+    std::vector<uint32_t> pool_sizes;
+    uint32_t longest = 0;
+    std::vector<char> buf(CMD_PATH_BUF_SIZE);
+    for (uint32_t c = 0; view.descriptors[c].comp_num != 0; ++c) {
+        const comp_info_def &d = view.descriptors[c];
+        uint32_t n = 0;
+        // The pool reaches as far as its last text that an entry names.
+        std::size_t pool_end = 0;
+        for (; d.entries && d.entries[n].entry_num != 0; ++n)
+            for (uint32_t k = 0; k < 4; ++k) {
+                uint32_t off;
+                std::memcpy(&off, reinterpret_cast<const char *>(&d.entries[n]) + off_pos[k], sizeof off);
+                if (off == 0)
+                    continue;
+                pool_end = std::max(pool_end, off + std::strlen(d.path_pool + off) + 1);
+                const char *p = whole_path(d, int32_t(n), off_pos[k], buf);
+                paths[k].push_back({cmd_index_path_hash(k, p, std::strlen(p)), c, n});
+            }
+        longest = std::max(longest, n);
+        pool_sizes.push_back(uint32_t(pool_end));
+    }
+    return cmd_index_build::path_index(paths, longest, pool_sizes);
+}
 
 SearchIndex search_index(const cmdpaths::check::CatalogueView &view)
 {
@@ -49,14 +97,15 @@ class ViewLookups final : public Lookups {
 public:
     explicit ViewLookups(const cmdpaths::check::CatalogueView &view)
         : index_(search_index(view)),
+          paths_(path_index(view)),
           engine_{view.descriptors,
                   view.names,
                   view.name_count,
                   index_.units.data(),
                   index_.words.data(),
-                  nullptr, // no name index, and no path index: those lookups scan, and answer alike
-                  nullptr,
-                  nullptr,
+                  nullptr, // no name index: the name lookup scans, and answers alike
+                  paths_.header.data(),
+                  paths_.words.data(),
                   comp_index_,
                   exact_,
                   max_comp_idx_,
@@ -125,6 +174,7 @@ public:
 
 private:
     const SearchIndex index_;
+    const cmd_index_build::PathIndex paths_;
     // The state that the library keeps process-wide, this view's own.
     int32_t comp_index_ = 0, exact_ = 0, max_comp_idx_ = -1;
     int32_t *max_entry_idx_ = nullptr;

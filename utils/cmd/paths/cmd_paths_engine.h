@@ -22,6 +22,10 @@
 
 namespace cmd_paths_engine {
 
+// cmd_path_complete, as cmd_paths.h describes it.
+char *path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool, uint32_t off_pos,
+                    uint32_t depth_pos, uint32_t parent_pos, char *buf_lo, char *buf_hi);
+
 struct Found;
 struct EnumList;
 struct UnitIndex;
