@@ -2,6 +2,7 @@
 #include "lookup_index.h"
 
 #include "cmd_paths_index.h"
+#include "cmd_paths_index_build.h"
 
 #include <algorithm>
 #include <map>
@@ -12,26 +13,8 @@ namespace {
 
 constexpr uint32_t match_key_mask = 0x00FFFFFF;
 
-// Open addressing over 2^bits slots: puts `value` at the first free slot
-// from the home slot of `hash` on.
-void place(std::vector<uint16_t> &table, std::size_t first, uint32_t bits, uint32_t hash, uint16_t value)
-{
-    const uint32_t mask = (1u << bits) - 1;
-    uint32_t s = cmd_index_slot(hash, bits);
-    while (table[first + s] != CMD_INDEX_NONE)
-        s = (s + 1) & mask;
-    table[first + s] = value;
-}
-
-// The bits of the slot count: the smallest power of two that leaves a fifth
-// of the slots free, so that a probe for a missing key ends after a few.
-uint32_t slot_bits(std::size_t keys)
-{
-    uint32_t bits = 1;
-    while ((std::size_t{1} << bits) < keys + keys / 4 + 1)
-        ++bits;
-    return bits;
-}
+using cmd_index_build::place;
+using cmd_index_build::slot_bits;
 
 // The words as initialisers, 16 a line.
 template <typename Word> void append_words(std::string &s, const Word *w, std::size_t n)
@@ -50,26 +33,8 @@ UnitIndex unit_index(const UnitTables &t)
     UnitIndex u;
     u.number = t.number;
     const std::size_t n = std::min<std::size_t>(t.entries.size(), searched_entries);
-    if (n == 0)
-        return u;
-    // The first position of every key, in table order, and each position's successor.
-    std::vector<uint16_t> links(n, CMD_INDEX_NONE);
-    std::unordered_map<uint32_t, std::size_t> last; // key -> its latest position so far
-    std::vector<std::pair<uint32_t, uint16_t>> firsts;
-    for (std::size_t p = 0; p < n; ++p) {
-        const uint32_t key = t.entries[p].attr & match_key_mask;
-        const auto [at, fresh] = last.try_emplace(key, p);
-        if (fresh)
-            firsts.emplace_back(key, static_cast<uint16_t>(p));
-        else
-            links[at->second] = static_cast<uint16_t>(p);
-        at->second = p;
-    }
-    u.bits = slot_bits(firsts.size());
-    u.words.assign(std::size_t{1} << u.bits, CMD_INDEX_NONE);
-    for (const auto &[key, pos] : firsts)
-        place(u.words, 0, u.bits, cmd_index_key_hash(key), pos);
-    u.words.insert(u.words.end(), links.begin(), links.end());
+    u.words = cmd_index_build::unit_words(
+        n, [&](std::size_t p) { return t.entries[p].attr & match_key_mask; }, u.bits);
     return u;
 }
 

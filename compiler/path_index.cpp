@@ -2,6 +2,7 @@
 #include "path_index.h"
 
 #include "cmd_paths_index.h"
+#include "cmd_paths_index_build.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,13 +14,6 @@ namespace {
 // The entry record's path kind of each index kind: yes, no, readonly, cli.
 constexpr std::array<PathKind, 4> record_kind = {yes, no, ro, cli};
 constexpr const char *kind_name[] = {"yes", "no", "readonly", "cli"};
-
-// A bucket for every three paths: 4 bytes a path word and 4 a bucket start
-// make 5.3 bytes a path, and a lookup reads three words on average.
-uint32_t bucket_count(std::size_t paths)
-{
-    return static_cast<uint32_t>((paths + 2) / 3);
-}
 
 void append_words(std::string &s, const std::vector<uint32_t> &w, std::size_t from)
 {
@@ -47,74 +41,31 @@ UnitPaths unit_paths(const UnitTables &t)
 
 std::string emit_path_index(const Registry &registry, std::vector<UnitPaths> units)
 {
-    std::sort(units.begin(), units.end(), [](const UnitPaths &a, const UnitPaths &b) { return a.number < b.number; });
-    uint32_t longest = 0, last_comp = 0;
-    std::array<std::size_t, 4> paths{};
+    uint32_t longest = 0;
+    std::array<std::vector<cmd_index_build::PathOf>, 4> paths;
+    std::vector<uint32_t> pool_sizes;
     for (const auto &u : units) {
         longest = std::max(longest, u.entries);
-        for (uint32_t k = 0; k < 4; ++k) {
-            paths[k] += u.kinds[k].size();
-            if (!u.kinds[k].empty())
-                last_comp = std::max(last_comp, static_cast<uint32_t>(u.number - 1));
-        }
-    }
-    const uint32_t entry_bits = static_cast<uint32_t>(std::bit_width(longest));
-    const uint32_t comp_bits = static_cast<uint32_t>(std::bit_width(last_comp));
-    // Fields too wide for a path word: no index, and the lookup scans.
-    const bool usable = entry_bits + comp_bits <= 32;
-    const uint32_t hash_bits = usable ? 32 - entry_bits - comp_bits : 0;
-
-    std::vector<uint32_t> header = {usable ? 1u : 0u, entry_bits, comp_bits};
-    std::vector<uint32_t> words = {0};
-    std::string tables;
-    for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t buckets = usable ? bucket_count(paths[k]) : 0;
-        header.push_back(buckets ? static_cast<uint32_t>(words.size()) : 0);
-        header.push_back(buckets);
-        if (buckets == 0)
+        if (u.number < 1 || static_cast<std::size_t>(u.number) > registry.components.size())
             continue;
-        // Each path's word in its bucket; the words of a bucket in ascending
-        // order, which keeps the entries of one path in (component, entry)
-        // order.
-        std::vector<std::vector<uint32_t>> bucket(buckets);
-        for (const auto &u : units) {
-            if (u.number < 1 || static_cast<std::size_t>(u.number) > registry.components.size())
-                continue;
-            for (const auto &p : u.kinds[k]) {
-                const uint32_t tag = hash_bits ? static_cast<uint32_t>(p.hash) & ((1u << hash_bits) - 1) : 0;
-                bucket[cmd_index_path_bucket(p.hash, buckets)].push_back(
-                    (hash_bits ? tag << (entry_bits + comp_bits) : 0) |
-                    static_cast<uint32_t>(u.number - 1) << entry_bits | p.entry);
-            }
-        }
-        const std::size_t first = words.size();
-        uint32_t start = 0;
-        for (auto &b : bucket) {
-            std::sort(b.begin(), b.end());
-            words.push_back(start);
-            start += static_cast<uint32_t>(b.size());
-        }
-        words.push_back(start);
-        for (const auto &b : bucket)
-            words.insert(words.end(), b.begin(), b.end());
-        tables += "//   " + std::string(kind_name[k]) + ": " + std::to_string(paths[k]) + " paths in " +
-                  std::to_string(buckets) + " buckets from word " + std::to_string(first) + "\n";
+        const auto comp_idx = static_cast<uint32_t>(u.number - 1);
+        if (pool_sizes.size() <= comp_idx)
+            pool_sizes.resize(comp_idx + 1, 0);
+        pool_sizes[comp_idx] = u.pool_size;
+        for (uint32_t k = 0; k < 4; ++k)
+            for (const auto &p : u.kinds[k])
+                paths[k].push_back({p.hash, comp_idx, p.entry});
     }
-
-    // The pool sizes by component index, so that a lookup compares words
-    // without reading past a pool.
-    if (usable) {
-        header.push_back(static_cast<uint32_t>(words.size()));
-        header.push_back(last_comp + 1);
-        std::vector<uint32_t> sizes(last_comp + 1, 0);
-        for (const auto &u : units)
-            if (u.number >= 1 && static_cast<uint32_t>(u.number - 1) <= last_comp)
-                sizes[static_cast<std::size_t>(u.number - 1)] = u.pool_size;
-        words.insert(words.end(), sizes.begin(), sizes.end());
+    const cmd_index_build::PathIndex index = cmd_index_build::path_index(paths, longest, pool_sizes);
+    const std::vector<uint32_t> &header = index.header, &words = index.words;
+    std::string tables;
+    for (uint32_t k = 0; k < 4; ++k)
+        if (header[4 + 2 * k] != 0)
+            tables += "//   " + std::string(kind_name[k]) + ": " + std::to_string(paths[k].size()) + " paths in " +
+                      std::to_string(header[4 + 2 * k]) + " buckets from word " + std::to_string(header[3 + 2 * k]) +
+                      "\n";
+    if (header[0] == 1)
         tables += "//   path pool sizes by component index from word " + std::to_string(header[11]) + "\n";
-    } else {
-        header.insert(header.end(), {0, 0});
-    }
 
     std::string s = "\n// The path index: one hash table of buckets per path kind, laid out as\n"
                     "// cmd_paths_index.h describes.\n"

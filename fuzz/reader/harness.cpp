@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             cmdpaths_tool::image_of(file.view(), [&](const comp_info_def &d, int32_t k, int kind) {
                 return expander.expand(d, k, kind);
             });
-            auto lookups = cmdpaths_tool::file_lookups(file.view(), cmd_path_complete);
+            auto lookups = cmdpaths_tool::view_lookups(file.view());
             const check::CatalogueView &view = file.view();
             for (int32_t i = 0; view.descriptors[i].comp_num != 0; ++i) {
                 lookups->path_show(i + 1, 1);

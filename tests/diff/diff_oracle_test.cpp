@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "command_list.h"
+#include "interface_exports.h"
 #include "lookup_library.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,13 +39,30 @@ struct Library {
     std::string path;
     LookupLibrary lib;
     int32_t (*name_of)(int32_t, char *, uint32_t) = nullptr;
+    int32_t (*check_bounds)(int32_t, int32_t, const char **) = nullptr;
+    char *(*complete)(const cmd_path_entry *, int32_t, const char *, uint32_t, uint32_t, uint32_t, char *,
+                      char *) = nullptr;
 };
 
 Library load(const std::string &path)
 {
     Library l{path, index_test::load_library(path.c_str())};
     index_test::resolve(l.lib.handle, "find_comp_name_from_index", l.name_of);
+    index_test::resolve(l.lib.handle, "cmd_paths_check_bounds", l.check_bounds);
+    index_test::resolve(l.lib.handle, "cmd_path_complete", l.complete);
     return l;
+}
+
+// The expanded path of `kind` (cmdpaths_find_path's numbers) of an entry, or
+// none, through the library's own assembly.
+std::optional<std::string> expanded(const Library &l, const comp_info_def &c, int32_t entry, int kind)
+{
+    static const uint32_t off[] = {offsetof(cmd_path_entry, yes_off), offsetof(cmd_path_entry, no_off),
+                                   offsetof(cmd_path_entry, ro_off), offsetof(cmd_path_entry, cli_off)};
+    static std::vector<char> buf(CMD_PATH_BUF_SIZE);
+    const char *p = l.complete(c.entries, entry, c.path_pool, off[kind], off[kind] + 4, off[kind] + 8, buf.data(),
+                               buf.data() + buf.size());
+    return p ? std::optional<std::string>(p) : std::nullopt;
 }
 
 std::string text(const char *s) { return s ? std::string(s) : std::string("(null)"); }
@@ -60,17 +79,25 @@ struct Domain {
     std::map<uint32_t, Key> keys;
     std::set<std::string> names; // placeholders included
     int32_t name_count = 0;
+    int32_t descriptors = 0;
+    std::set<std::pair<int, std::string>> paths; // every kind and path of every entry
 };
 
-void gather(const LookupLibrary &l, Domain &d)
+void gather(const Library &lib, Domain &d)
 {
+    const LookupLibrary &l = lib.lib;
     d.name_count = std::max(d.name_count, *l.name_count);
     for (int32_t n = 0; n < *l.name_count; ++n)
         d.names.insert(l.names[n]);
     for (int32_t i = 0; l.descriptors[i].comp_num != 0; ++i) {
         const comp_info_def &c = l.descriptors[i];
+        d.descriptors = std::max(d.descriptors, i + 1);
         if (!c.entries)
             continue;
+        for (int32_t k = 0; c.entries[k].entry_num != 0; ++k)
+            for (int kind = 0; kind < 4; ++kind)
+                if (auto p = expanded(lib, c, k, kind))
+                    d.paths.insert({kind, *p});
         for (const cmd_path_entry *e = c.entries; e->entry_num != 0; ++e) {
             Key &k = d.keys[e->attr & 0xFFFFFFu];
             if (!k.attr)
@@ -93,6 +120,7 @@ struct Lookup {
     std::string fields; // type code, marker nibbles, the four paths
     std::map<int32_t, std::string> names; // cmd_enum_get, by value
     std::set<int32_t> members;            // the values cmd_enum_map_get finds
+    std::vector<int32_t> order;           // the list's values as the table holds them
     bool operator==(const Lookup &) const = default;
 };
 
@@ -118,6 +146,9 @@ struct Answers {
     std::map<std::string, int32_t> numbers; // find_comp_index_from_name, -1 not found
     std::map<int32_t, std::string> names;   // find_comp_name_from_index, where it answers
     std::map<std::string, Blocks> indexes;  // by <unit>_command_info_table, where exported
+    std::map<std::string, std::vector<int32_t>> cid_orders; // the cids of each such table, in order
+    std::map<std::pair<int, std::string>, std::vector<std::string>> found; // cmdpaths_find_path's matches
+    std::map<int32_t, int32_t> bounds; // cmd_paths_check_bounds(index, 0)
 };
 
 // Every other command id: one that no entry of the key carries in either.
@@ -150,6 +181,9 @@ Lookup lookup(const LookupLibrary &l, int32_t cid, const Key &k)
     // a line on standard output, spared here).
     if (!e->enum_idx)
         return r;
+    const comp_info_def &c = l.descriptors[number - 1];
+    for (const cmd_enum_item *it = c.enum_table + e->enum_idx; it->name_off; ++it)
+        r.order.push_back(it->value);
     std::set<int32_t> values = k.values;
     values.insert(1234567); // in no list
     for (int32_t v : values) {
@@ -256,9 +290,33 @@ Answers answers(const Library &lib, const Domain &d)
         a.numbers[name] = number;
         std::string symbol = name + "_command_info_table";
         const auto *info = static_cast<const cmd_info_item *>(dlsym(l.handle, symbol.c_str()));
-        if (info && number > 0)
+        if (info && number > 0) {
             a.indexes[name] = blocks(info, l.descriptors[number - 1]);
+            for (const cmd_info_item *it = info; it->first_seq != 0; ++it)
+                if (a.cid_orders[name].empty() || a.cid_orders[name].back() != it->cid)
+                    a.cid_orders[name].push_back(it->cid);
+        }
     }
+    for (const auto &[kind, path] : d.paths) {
+        std::vector<std::string> &matches = a.found[{kind, path}];
+        uint32_t cursor = 0;
+        for (int32_t c = 0, e = 0; l.find_path(kind, path.c_str(), &cursor, &c, &e);) {
+            const cmd_path_entry &x = l.descriptors[c].entries[e];
+            matches.push_back(std::string(l.names[c + 1]) + " " + std::to_string(x.cid) + " " +
+                              std::to_string(x.attr));
+        }
+    }
+    // The absent tables pass entry 0, the empty ones do not: a line on
+    // standard output, spared here.
+    fflush(stdout);
+    const int out = dup(1), null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    for (int32_t i = -1; i <= d.descriptors; ++i)
+        a.bounds[i] = lib.check_bounds(i, 0, nullptr);
+    fflush(stdout);
+    dup2(out, 1);
+    close(out);
+    close(null);
     for (int32_t n = -1; n <= d.name_count; ++n) {
         char buf[64] = {};
         if (lib.name_of(n, buf, sizeof buf - 1))
@@ -339,6 +397,20 @@ Verdict compare(const Answers &a, const Answers &b)
     for (const auto &[unit, y] : b.indexes)
         if (!a.indexes.contains(unit))
             note(v, false, unit + "_command_info_table");
+    // The same blocks for every cid in another order of the cids.
+    for (const auto &[unit, x] : a.cid_orders)
+        if (b.cid_orders.contains(unit) && b.cid_orders.at(unit) != x)
+            note(v, false, unit + " order of the cids");
+    // Matches behind OLD's add to its answers; any other change breaks.
+    for (const auto &[in, x] : a.found) {
+        const std::vector<std::string> &y = b.found.at(in);
+        if (x != y)
+            note(v, y.size() < x.size() || !std::equal(x.begin(), x.end(), y.begin()),
+                 "find_path " + std::to_string(in.first) + " " + in.second);
+    }
+    for (const auto &[i, x] : a.bounds)
+        if (b.bounds.at(i) != x)
+            note(v, x == 1, "bounds of " + std::to_string(i));
     return v;
 }
 
@@ -367,8 +439,8 @@ Verdict check_pair(const std::string &before, const std::string &after, const st
     SCOPED_TRACE(what);
     const Library &a = library(before), &b = library(after);
     Domain d;
-    gather(a.lib, d);
-    gather(b.lib, d);
+    gather(a, d);
+    gather(b, d);
     const Verdict v = compare(answers(a, d), answers(b, d));
     const Outcome r = diff(before, after);
     EXPECT_EQ(r.err, "");
@@ -396,6 +468,10 @@ TEST(DiffOracle, NamedCasesBreakAsTheAnswersDo)
         {"base", "shadowed"},         {"base", "commands_swapped"}, {"base", "command_split"},
         {"command_split", "base"},    {"base", "entries_swapped"},  {"base", "command_moved"},
         {"base", "unit_renumbered"},  {"base", "attribute_inserted"}, {"base", "placeholder_renamed"},
+        {"base", "shadowed_cli"},     {"base", "shadowed_yes"},     {"base", "shadowed_type"},
+        {"base", "shadowed_removed"}, {"base", "readonly_shared_swapped"},
+        {"base", "info_table_added"}, {"large/long", "large/long_renamed"},
+        {"large/wide_256", "large/wide_257"},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(check_pair(variant(c.before), variant(c.after), std::string(c.before) + " -> " + c.after).breaks)
@@ -405,6 +481,46 @@ TEST(DiffOracle, NamedCasesBreakAsTheAnswersDo)
     EXPECT_FALSE(check_pair(variant("base"), variant("attribute_added"), "attribute_added").breaks);
     EXPECT_FALSE(check_pair(random_variant("start"), random_variant("own_entry"), "own_entry").breaks);
     EXPECT_FALSE(check_pair(variant("base"), variant("copy"), "copy").differs);
+    // What a host reads in the tables and no lookup answers by: compatible.
+    for (const char *name : {"enum_reordered", "references_swapped", "info_table_removed"}) {
+        const Verdict v = check_pair(variant(name), variant("base"), std::string(name) + " -> base");
+        EXPECT_TRUE(v.differs) << name;
+    }
+    for (const char *name : {"enum_reordered", "references_swapped"}) {
+        const Verdict v = check_pair(variant("base"), variant(name), std::string("base -> ") + name);
+        EXPECT_TRUE(v.differs && !v.breaks) << name;
+    }
+    // An entry that no search finds, added: only the reverse lookup has new matches.
+    const Verdict added = check_pair(variant("shadowed_removed"), variant("base"), "shadowed added");
+    EXPECT_TRUE(added.differs && !added.breaks);
+    const Verdict v = check_pair(variant("large/wide_257"), variant("large/wide_256"), "257 -> 256");
+    EXPECT_TRUE(v.breaks); // the entry cut off
+}
+
+// The exports: every function and object that the public header declares,
+// looked up in both libraries; one that OLD has and NEW lacks breaks.
+TEST(DiffOracle, ExportsBreakAsTheSymbolsDo)
+{
+    std::set<std::string> names = cmdpaths_test::header_exports(cmdpaths_test::file_text(PUBLIC_HEADER));
+    ASSERT_TRUE(names.contains("cmdpaths_find_path"));
+    auto exported = [&](const std::string &path) {
+        void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(handle, nullptr) << dlerror();
+        std::set<std::string> found;
+        for (const std::string &name : names)
+            if (handle && dlsym(handle, name.c_str()))
+                found.insert(name);
+        return found;
+    };
+    const char *libraries[] = {"base", "tables_only", "no_find_path", "copy"};
+    for (const char *a : libraries)
+        for (const char *b : libraries) {
+            const std::set<std::string> x = exported(variant(a)), y = exported(variant(b));
+            const bool breaks = !std::includes(y.begin(), y.end(), x.begin(), x.end());
+            const Outcome r = diff(variant(a), variant(b));
+            EXPECT_EQ(r.status, breaks ? 1 : 0) << a << " -> " << b << "\n" << r.out;
+            EXPECT_EQ(r.out.starts_with("no changes\n"), x == y) << a << " -> " << b << "\n" << r.out;
+        }
 }
 
 // The edits of random_edits.py, each variant against the catalogue it edits

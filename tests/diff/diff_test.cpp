@@ -73,7 +73,7 @@ TEST(Diff, EveryKindOfChangeAloneAgainstTheBase)
          {"  port_mgr 3  cid 8  0x30030007  attribute-removed  /@/show/port/brief/__readonly__/TABLE_port/rate -> (none)"}},
         {"attribute_moved", true,
          {"  port_mgr 3  cid 6  0x30030005  record-changed   2 slots; [1] /@/show/port/status/__readonly__/TABLE_port/name -> 1 slot; [1] (none)",
-          "  port_mgr 3  cid 6  0x30030006  attribute-moved  cid 6, entry 6 -> cid 8, entry 6",
+          "  port_mgr 3  cid 6  0x30030006  attribute-moved  cid 6, entry 7 -> cid 8, entry 7",
           "  port_mgr 3  -      0x30030006  record-changed   head 0x30030005, slot 1 -> head 0x30030006, slot 0",
           "  port_mgr 3  cid 6  0x30030005  record-changed   head 0x30030005; [0] /@/show/port/status/__readonly__/TABLE_port/state; [1] /@/show/port/status/__readonly__/TABLE_port/name -> head 0x30030006; [0] /@/show/port/brief/__readonly__/TABLE_port/name; [1] /@/show/port/brief/__readonly__/TABLE_port/rate"}},
         {"cli_path", true,
@@ -107,8 +107,11 @@ TEST(Diff, EveryKindOfChangeAloneAgainstTheBase)
          {"  port_mgr 3  cid 4  -           index-block  0x30038004@1 -7@2 -> 0x30038004@1 -8@2"}},
         {"info_blocks", true,
          {"  port_mgr 3  cid 10  -           info-blocks  1 block -> 0 blocks"}},
+        // The absent table passes cmd_paths_check_bounds(index, 0), the
+        // empty one does not.
         {"info_table_removed", true,
-         {"  spare_agent 4  -  -           info-table-removed  spare_agent_command_info_table -> (none)"}},
+         {"  spare_agent 4  -  -           info-table-removed  spare_agent_command_info_table -> (none)",
+          "  spare_agent 4  -  -           bounds-added        0 -> 1"}},
         {"component_added", false,
          {"  new_agent 5  -  -           component-added  (none) -> new_agent"}},
         {"command_added", false,
@@ -120,15 +123,16 @@ TEST(Diff, EveryKindOfChangeAloneAgainstTheBase)
          {"  port_mgr 3  cid 2  0x02030002  enum-value-added  (none) -> 3 other"}},
         {"info_blocks_added", false,
          {"  port_mgr 3  cid 12  -           info-blocks-added  0 blocks -> 1 block"}},
-        {"info_table_added", false,
-         {"  gone_daemon 2  -  -           info-table-added  (none) -> gone_daemon_command_info_table"}},
+        {"info_table_added", true,
+         {"  gone_daemon 2  -  -           bounds            1 -> 0",
+          "  gone_daemon 2  -  -           info-table-added  (none) -> gone_daemon_command_info_table"}},
         {"shadowed", true,
-         {"  port_mgr 3  cid 7  0x30030007  lookup-moved    cid 8, entry 8 -> cid 7, entry 7",
-          "  port_mgr 3  cid *  0x30030007  lookup-moved    cid 8, entry 8 -> cid 7, entry 7",
+         {"  port_mgr 3  cid 7  0x30030007  lookup-moved    cid 8, entry 9 -> cid 7, entry 8",
+          "  port_mgr 3  cid *  0x30030007  lookup-moved    cid 8, entry 9 -> cid 7, entry 8",
           "  port_mgr 3  -      0x30030007  record-changed  head 0x30030006, slot 1 -> head 0x30030007, slot 0",
           "  port_mgr 3  cid 8  0x30030006  record-changed  head 0x30030006; 2 slots; [0] /@/show/port/brief/__readonly__/TABLE_port/name; [1] /@/show/port/brief/__readonly__/TABLE_port/rate -> head 0x30030007; 1 slot; [0] /@/show/port/extra/__readonly__/TABLE_port/rate; [1] (none)"}},
         {"commands_swapped", true,
-         {"  port_mgr 3  cid *  0x30030006  lookup-moved    cid 6, entry 6 -> cid 8, entry 5",
+         {"  port_mgr 3  cid *  0x30030006  lookup-moved    cid 6, entry 7 -> cid 8, entry 6",
           "  port_mgr 3  -      0x30030006  record-changed  head 0x30030005, slot 1 -> head 0x30030006, slot 0",
           "  port_mgr 3  cid 6  0x30030005  record-changed  head 0x30030005; [0] /@/show/port/status/__readonly__/TABLE_port/state; [1] /@/show/port/status/__readonly__/TABLE_port/name -> head 0x30030006; [0] /@/show/port/brief/__readonly__/TABLE_port/name; [1] /@/show/port/brief/__readonly__/TABLE_port/rate"}},
         {"command_split", true,
@@ -142,16 +146,37 @@ TEST(Diff, EveryKindOfChangeAloneAgainstTheBase)
           "  port_mgr 3  -      0x30030007  record-changed  head 0x30030006, slot 1 -> head 0x30030007, slot 0",
           "  port_mgr 3  cid 8  0x30030006  record-changed  head 0x30030006; [0] /@/show/port/brief/__readonly__/TABLE_port/name; [1] /@/show/port/brief/__readonly__/TABLE_port/rate -> head 0x30030007; [0] /@/show/port/brief/__readonly__/TABLE_port/rate; [1] /@/show/port/brief/__readonly__/TABLE_port/name"}},
         {"command_moved", true,
-         {"  port_mgr 3  cid 8  0x30030006  attribute-moved  cid 8, entry 7 -> cid 6, entry 6",
-          "  port_mgr 3  cid 9  0x30030006  lookup-moved     cid 6, entry 6 -> cid 9, entry 7",
-          "  port_mgr 3  cid 8  0x30030007  attribute-moved  cid 8, entry 8 -> cid 9, entry 8",
-          "  port_mgr 3  cid 9  0x30030007  lookup-moved     cid 8, entry 8 -> cid 9, entry 8"}},
+         {"  port_mgr 3  cid 8  0x30030006  attribute-moved  cid 8, entry 8 -> cid 6, entry 7",
+          "  port_mgr 3  cid 9  0x30030006  lookup-moved     cid 6, entry 7 -> cid 9, entry 8",
+          "  port_mgr 3  cid 8  0x30030007  attribute-moved  cid 8, entry 9 -> cid 9, entry 9",
+          "  port_mgr 3  cid 9  0x30030007  lookup-moved     cid 8, entry 9 -> cid 9, entry 9"}},
         {"attribute_inserted", true,
          {"  port_mgr 3  cid 6  0x30030005  record-changed   2 slots; [1] /@/show/port/status/__readonly__/TABLE_port/name; [2] (none) -> 3 slots; [1] /@/show/port/status/__readonly__/TABLE_port/mtu; [2] /@/show/port/status/__readonly__/TABLE_port/name",
           "  port_mgr 3  -      0x30030006  record-changed   head 0x30030005, slot 1 -> head 0x30030005, slot 2",
           "  port_mgr 3  cid 6  0x30030008  attribute-added  (none) -> /@/show/port/status/__readonly__/TABLE_port/mtu"}},
         {"placeholder_renamed", true,
          {"  zero 0  -  -           placeholder-renamed  zero -> nil"}},
+        // The entry that no search finds, seen through cmdpaths_find_path.
+        {"shadowed_cli", true,
+         {"  port_mgr 3  cid 2  0x12030001  find-path        cli /configure/port-channel@/port/speed/value: port_mgr cid 2 0x12030001 -> (none)",
+          "  port_mgr 3  cid 2  0x12030001  find-path-added  (none) -> cli /configure/port-channel@/port/speed/setting: port_mgr cid 2 0x12030001"}},
+        {"shadowed_yes", true,
+         {"  port_mgr 3  cid 2  0x12030001  find-path        yes /configure/port-channel/__XML__MODE_pc/port/speed/value: port_mgr cid 2 0x12030001 -> (none)",
+          "  port_mgr 3  cid 2  0x12030001  find-path-added  (none) -> yes /configure/port-channel/__XML__MODE_pc/port/speed/__XML__PARAM_value: port_mgr cid 2 0x12030001"}},
+        {"shadowed_type", true,
+         {"  port_mgr 3  cid 2  0x12030001  find-path  yes /configure/port-channel/__XML__MODE_pc/port/speed/value: port_mgr cid 2 0x12030001 -> yes /configure/port-channel/__XML__MODE_pc/port/speed/value: port_mgr cid 2 0x13030001",
+          "  port_mgr 3  cid 2  0x12030001  find-path  cli /configure/port-channel@/port/speed/value: port_mgr cid 2 0x12030001 -> cli /configure/port-channel@/port/speed/value: port_mgr cid 2 0x13030001"}},
+        {"shadowed_removed", true,
+         {"  port_mgr 3  cid 2  0x12030001  find-path  yes /configure/port-channel/__XML__MODE_pc/port/speed/value: port_mgr cid 2 0x12030001 -> (none)",
+          "  port_mgr 3  cid 2  0x12030001  find-path  cli /configure/port-channel@/port/speed/value: port_mgr cid 2 0x12030001 -> (none)"}},
+        // The first match of a readonly path moves to the other command.
+        {"readonly_shared_swapped", true,
+         {"  port_mgr 3  cid 14  0x30030009  find-path  readonly /__readonly__/TABLE_count/ROW_count/packets: port_mgr cid 14 0x30030009, port_mgr cid 16 0x3003000a -> readonly /__readonly__/TABLE_count/ROW_count/packets: port_mgr cid 16 0x3003000a, port_mgr cid 14 0x30030009"}},
+        // Orders that a host reading the tables sees, and no lookup answers by.
+        {"enum_reordered", false,
+         {"  port_mgr 3  cid 2  0x02030002  enum-order  0, 1, 2 -> 1, 0, 2"}},
+        {"references_swapped", false,
+         {"  port_mgr 3  -  -           info-table-order  cid 4, cid 10, cid 20, cid 22 -> cid 4, cid 10, cid 22, cid 20"}},
     };
     for (const Case &c : cases) {
         Outcome r = diff("base", c.variant);
@@ -166,6 +191,59 @@ TEST(Diff, EveryKindOfChangeAloneAgainstTheBase)
                             std::to_string(c.lines.size() - breaking) + " compatible\n";
         EXPECT_TRUE(r.out.ends_with(total)) << c.variant << ":\n" << r.out;
     }
+}
+
+// The exports of the interface: a library without one of OLD's functions
+// or objects breaks every host that calls it; one that exports more adds.
+TEST(Diff, ExportsAreCompared)
+{
+    Outcome r = diff("base", "no_find_path");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(change_lines(r.out),
+              std::vector<std::string>{"  (interface) 0  -  -           export-removed  cmdpaths_find_path -> (none)"});
+    r = diff("no_find_path", "base");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(change_lines(r.out),
+              std::vector<std::string>{"  (interface) 0  -  -           export-added  (none) -> cmdpaths_find_path"});
+    // The tables alone: every function, and the two variables that the
+    // lookups define, are gone.
+    r = diff("base", "tables_only");
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = change_lines(r.out);
+    EXPECT_EQ(lines.size(), 18u) << r.out;
+    for (const char *name : {"cmd_comp_index", "cmd_exact_path_found", "cmd_find_attr", "cmd_sr_add_attr",
+                             "cmdpaths_find_path", "cmd_path_show"})
+        EXPECT_EQ(std::ranges::count(lines, "  (interface) 0  -  -           export-removed  " + std::string(name) +
+                                                " -> (none)"),
+                  1)
+            << name;
+    r = diff("tables_only", "base");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with("  total          0 breaking, 18 compatible\n")) << r.out;
+}
+
+// Beyond what the searches reach: an entry past a table's 10000th, and a
+// command of 257 entries, whose values cmd_sr_add_attr refuses, cut to 256.
+TEST(Diff, EntriesNoSearchReaches)
+{
+    Outcome r = diff("large/long", "large/long_renamed");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(change_lines(r.out),
+              (std::vector<std::string>{
+                  "  bulk_agent 1  cid 10002  0x30012712  find-path        cli /@/show/bulk/item10002/__readonly__/TABLE_bulk/value: bulk_agent cid 10002 0x30012712 -> (none)",
+                  "  bulk_agent 1  cid 10002  0x30012712  find-path-added  (none) -> cli /@/show/bulk/item10002/__readonly__/TABLE_bulk/renamed: bulk_agent cid 10002 0x30012712"}));
+    // The cut entry is gone (breaking); the records are new (compatible).
+    r = diff("large/wide_257", "large/wide_256");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(change_lines(r.out),
+              (std::vector<std::string>{
+                  "  bulk_agent 1  cid 1  0x30010101  attribute-removed  /@/show/bulk/wide/__readonly__/TABLE_bulk/field257 -> (none)",
+                  "  bulk_agent 1  cid 1  0x30010001  record-added       (none) -> head 0x30010001, 256 slots"}));
+    // The other way, every value of the command is refused.
+    r = diff("large/wide_256", "large/wide_257");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with("  total         256 breaking, 1 compatible\n")) << r.out;
 }
 
 TEST(Diff, UnchangedPairsExitZero)
@@ -204,8 +282,8 @@ TEST(Diff, BreakingAndCompatibleApartWithTheirSummary)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "{\"old\":\"" + variant("base") + "\",\"new\":\"" + variant("commands_swapped") +
                          "\",\"breaking\":[{\"component\":\"port_mgr\",\"number\":3,\"other_cids\":true,"
-                         "\"attr\":\"0x30030006\",\"kind\":\"lookup-moved\",\"old\":\"cid 6, entry 6\","
-                         "\"new\":\"cid 8, entry 5\"},"
+                         "\"attr\":\"0x30030006\",\"kind\":\"lookup-moved\",\"old\":\"cid 6, entry 7\","
+                         "\"new\":\"cid 8, entry 6\"},"
                          "{\"component\":\"port_mgr\",\"number\":3,\"attr\":\"0x30030006\",\"kind\":\"record-changed\","
                          "\"old\":\"head 0x30030005, slot 1\",\"new\":\"head 0x30030006, slot 0\"},"
                          "{\"component\":\"port_mgr\",\"number\":3,\"cid\":6,\"attr\":\"0x30030005\","

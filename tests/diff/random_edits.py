@@ -300,13 +300,10 @@ def unit_text(name, commands):
     return "\n".join(lines) + "\n"
 
 
-def write(cat, folder):
+def write_files(folder, files):
+    """Writes each file of `files` (name -> text) into folder, leaving a file
+    whose text is the same untouched (and its time with it)."""
     os.makedirs(folder, exist_ok=True)
-    files = {"registry.yaml": "# comment %d\nplaceholder: %s\ncomponents:\n%s" % (
-        cat.get("comment", 0), cat["placeholder"],
-        "".join("  - [%d, %s, %s]\n" % tuple(r) for r in cat["rows"]))}
-    for name, commands in cat["units"].items():
-        files[name + ".yaml"] = unit_text(name, commands)
     for n, t in files.items():
         path = os.path.join(folder, n)
         if os.path.exists(path):
@@ -315,6 +312,16 @@ def write(cat, folder):
                     continue
         with open(path, "w") as f:
             f.write(t)
+
+
+def write(cat, folder):
+    os.makedirs(folder, exist_ok=True)
+    files = {"registry.yaml": "# comment %d\nplaceholder: %s\ncomponents:\n%s" % (
+        cat.get("comment", 0), cat["placeholder"],
+        "".join("  - [%d, %s, %s]\n" % tuple(r) for r in cat["rows"]))}
+    for name, commands in cat["units"].items():
+        files[name + ".yaml"] = unit_text(name, commands)
+    write_files(folder, files)
     for n in os.listdir(folder):
         if n.endswith(".yaml") and n not in files:
             os.remove(os.path.join(folder, n))

@@ -530,11 +530,10 @@ TEST(Agreement, LookupsOverTheFileAnswerAsTheLoadedLibrary)
     for (const char *path : {BUNDLED_LIBRARY, SHIPPED_LIBRARY, TOOL_FIXTURE_LIBRARY}) {
         index_test::LookupLibrary lib = index_test::load_library(path);
         auto show = reinterpret_cast<Answers::Show>(dlsym(lib.handle, "cmd_path_show"));
-        auto complete = reinterpret_cast<PathCompletion>(dlsym(lib.handle, "cmd_path_complete"));
-        ASSERT_TRUE(show && complete);
+        ASSERT_TRUE(show);
         CatalogueView loaded_view{lib.descriptors, lib.names, *lib.name_count, {}};
         CatalogueFile file = CatalogueFile::read(path);
-        std::unique_ptr<Lookups> lookups = file_lookups(file.view(), complete);
+        std::unique_ptr<Lookups> lookups = view_lookups(file.view());
         auto find_path = reinterpret_cast<LoadedCalls::FindPath>(dlsym(lib.handle, "cmdpaths_find_path"));
         ASSERT_TRUE(find_path);
         std::size_t entries = 0;

@@ -36,7 +36,7 @@ void use_library_file(const std::string &path, const std::string &what)
     } catch (const cmdpaths::reader::ReadError &e) {
         throw UsageError{what + ": " + e.message};
     }
-    library_file()->lookups = file_lookups(library_file()->file.view(), cmd_path_complete);
+    library_file()->lookups = view_lookups(library_file()->file.view());
 }
 
 Lookups &lookups() { return library_file() ? *library_file()->lookups : linked_lookups(); }

@@ -2,13 +2,21 @@
 #include "catalogue_diff.h"
 
 #include "cmd_paths_types.h"
+#include "interface.h"
+#include "lookups.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <set>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,8 +27,6 @@ namespace {
 // cmd_find_attr looks at no more than the first 10000 entries of a table.
 constexpr std::size_t search_limit = 10000;
 constexpr uint32_t match_key_mask = 0x00FFFFFFu;
-// The component at index 2: every entry that the search returns there counts as exact.
-constexpr int32_t shared_number = 3;
 
 struct KindInfo {
     ChangeKind kind;
@@ -51,6 +57,9 @@ constexpr KindInfo kind_names[] = {
     {ChangeKind::index_block, "index-block"},
     {ChangeKind::info_blocks, "info-blocks"},
     {ChangeKind::info_table_removed, "info-table-removed"},
+    {ChangeKind::export_removed, "export-removed"},
+    {ChangeKind::find_path, "find-path"},
+    {ChangeKind::bounds, "bounds"},
     {ChangeKind::component_added, "component-added"},
     {ChangeKind::command_added, "command-added"},
     {ChangeKind::attribute_added, "attribute-added"},
@@ -58,6 +67,12 @@ constexpr KindInfo kind_names[] = {
     {ChangeKind::info_blocks_added, "info-blocks-added"},
     {ChangeKind::record_slots_added, "record-slots-added"},
     {ChangeKind::info_table_added, "info-table-added"},
+    {ChangeKind::export_added, "export-added"},
+    {ChangeKind::find_path_added, "find-path-added"},
+    {ChangeKind::bounds_added, "bounds-added"},
+    {ChangeKind::record_added, "record-added"},
+    {ChangeKind::enum_order, "enum-order"},
+    {ChangeKind::info_table_order, "info-table-order"},
 };
 
 [[gnu::format(printf, 1, 2)]] std::string format(const char *fmt, ...)
@@ -100,7 +115,6 @@ struct CommandRecord {
     std::optional<std::size_t> last_key; // the slot of key_ref's entry
     int32_t mode = 0;
     std::vector<Slot> slots;
-    bool refused = false; // more entries than slots: "too many attr"
 };
 // The record that the first value of an attribute opens: its command (by
 // the position of the head entry) and the attribute's slot.
@@ -110,11 +124,12 @@ struct Record {
     std::size_t slot = 0;
 };
 
-// The entries of one unit, searched as cmd_find_attr searches them and
-// collected as cmd_sr_add_attr collects them.
+// The entries of one unit and the answers of its library's own lookups
+// over them (CatalogueImage::lookups): cmd_find_attr's searches and the
+// records of cmd_sr_add_attr, made by the library's code, not told again.
 class Unit {
 public:
-    explicit Unit(const ImageComponent &c) : c_(c)
+    Unit(const ImageComponent &c, Lookups &lookups) : c_(c), lookups_(lookups)
     {
         std::size_t n = std::min(c.entries.size(), search_limit);
         for (std::size_t k = 0; k < n; ++k) {
@@ -124,7 +139,7 @@ public:
             if (fresh)
                 keys_.push_back(key);
             it->second.push_back(k);
-            if (exact_.try_emplace(pair_key(key, e.cid), k).second)
+            if (std::ranges::find(cids_of_key_[key], e.cid) == cids_of_key_[key].end())
                 cids_of_key_[key].push_back(e.cid);
         }
         for (const ImageEntry &e : c.entries)
@@ -144,93 +159,83 @@ public:
     bool has_cid(int32_t cid) const { return first_of_cid_.contains(cid); }
     const ImageEntry *first_of_cid(int32_t cid) const { return first_of_cid_.at(cid); }
 
-    // The entry of `key` and command `cid`, else the first entry of `key`.
+    // cmd_find_attr(index, cid, key) and cmd_exact_path_found after it.
     Answer find(int32_t cid, uint32_t key) const
     {
-        if (auto it = exact_.find(pair_key(key, cid)); it != exact_.end())
-            return {&c_.entries[it->second], true};
-        return fallback(key);
+        const cmd_path_entry *e = lookups_.find_attr(c_.number - 1, cid, key, nullptr);
+        if (!e)
+            return {};
+        return {&c_.entries[position(*e)], lookups_.exact_path_found() != 0};
     }
     // The answer to every command id that no entry of `key` carries.
     Answer fallback(uint32_t key) const
     {
-        auto it = positions_.find(key);
-        if (it == positions_.end())
-            return {};
-        return {&c_.entries[it->second.front()], c_.number == shared_number};
+        const auto cids = cids_of(key);
+        int32_t other = INT32_MIN;
+        while (std::ranges::find(cids, other) != cids.end())
+            ++other;
+        return find(other, key);
     }
 
     // The record that a first value of `key` opens in an empty list; none
     // when cmd_sr_add_attr refuses it.
     std::optional<Record> record(uint32_t key) const
     {
-        auto it = positions_.find(key);
-        if (it == positions_.end())
-            return std::nullopt;
-        std::size_t own = it->second.front();
-        if (auto at = exact_.find(pair_key(key, 0)); at != exact_.end())
-            own = at->second;
-        std::size_t head = own + 1;
-        while (head > 0 && !(c_.entries[head - 1].flags & CMD_ENTRY_HEAD))
-            --head;
-        if (head == 0)
-            return std::nullopt;
-        --head;
-        if (own - head >= CMD_SR_MAX_ATTRS || command(head).refused)
-            return std::nullopt;
-        return Record{head, c_.entries[head].attr, own - head};
+        if (auto it = records_.find(key); it != records_.end())
+            return it->second;
+        return records_[key] = make_record(key);
     }
 
-    const CommandRecord &command(std::size_t head) const
-    {
-        auto [it, fresh] = commands_.try_emplace(head);
-        if (fresh)
-            it->second = collect(head);
-        return it->second;
-    }
+    const CommandRecord &command(std::size_t head) const { return commands_.at(head); }
 
 private:
     const ImageComponent &c_;
+    Lookups &lookups_;
     std::unordered_map<uint32_t, std::vector<std::size_t>> positions_;
     std::unordered_map<uint32_t, std::vector<int32_t>> cids_of_key_;
-    std::unordered_map<uint64_t, std::size_t> exact_; // (key, cid) -> its first entry
-
-    static uint64_t pair_key(uint32_t key, int32_t cid)
-    {
-        return uint64_t(key) << 32 | static_cast<uint32_t>(cid);
-    }
     std::vector<uint32_t> keys_;
     std::unordered_map<int32_t, const ImageEntry *> first_of_cid_;
+    mutable std::unordered_map<uint32_t, std::optional<Record>> records_;
     mutable std::unordered_map<std::size_t, CommandRecord> commands_;
 
-    bool starts_command(std::size_t k) const
+    static std::size_t position(const cmd_path_entry &e)
     {
-        return k >= c_.entries.size() || (c_.entries[k].flags & CMD_ENTRY_HEAD) ||
-               !c_.entries[k].paths[0];
+        return static_cast<std::size_t>(e.entry_num < 0 ? -int64_t(e.entry_num) - 1 : e.entry_num - 1);
     }
 
-    CommandRecord collect(std::size_t head) const
+    std::optional<Record> make_record(uint32_t key) const
     {
-        const auto &e = c_.entries;
-        CommandRecord r;
-        r.cid = e[head].cid;
-        r.head_attr = e[head].attr;
-        for (std::size_t k = 0; head + k < e.size(); ++k) {
-            const ImageEntry &x = e[head + k];
-            if (!x.paths[0] || x.paths[0]->empty())
-                break;
-            if (x.flags & CMD_ENTRY_MODE)
-                r.mode = 1;
-            if (x.flags & CMD_ENTRY_KEY)
-                r.last_key = k;
-            r.slots.push_back({*x.paths[0], (x.flags & CMD_ENTRY_MARK) != 0});
-            if (k == CMD_SR_MAX_ATTRS - 1 || starts_command(head + k + 1))
-                break;
+        std::vector<cmd_sr_cmd> list(CMD_SR_MAX_COMMANDS);
+        int32_t out = 0;
+        // An id of a unit numbered above 254 names it through cmd_comp_index.
+        lookups_.comp_index() = c_.number;
+        const bool made = lookups_.sr_add_attr(list.data(), key, 1, nullptr, &out) == 0;
+        std::optional<Record> r;
+        if (made) {
+            const cmd_sr_cmd &rec = list[0];
+            std::size_t slot = 0;
+            while (slot < CMD_SR_MAX_ATTRS && rec.attrs[slot].attr_id != key)
+                ++slot;
+            const std::size_t head = position(*lookups_.find_attr(c_.number - 1, 0, key, nullptr)) - slot;
+            r = Record{head, rec.head_attr, slot};
+            if (!commands_.contains(head)) {
+                CommandRecord &c = commands_[head];
+                c.cid = c_.entries[head].cid;
+                c.head_attr = rec.head_attr;
+                c.keys = out;
+                c.mode = rec.mode;
+                if (rec.key_ref)
+                    c.last_key = rec.key_ref - uint32_t(c_.number) * 65536u - uint32_t(head + 1);
+                for (int32_t k = 0; k < rec.attr_count; ++k)
+                    c.slots.push_back({rec.attrs[k].path, rec.attrs[k].mark != 0});
+            }
         }
-        r.refused = r.slots.size() == CMD_SR_MAX_ATTRS && !starts_command(head + CMD_SR_MAX_ATTRS);
-        r.keys = (e[head].flags & CMD_ENTRY_KEY) != 0;
-        for (std::size_t k = head + 1; k < e.size() && !(e[k].flags & CMD_ENTRY_HEAD) && e[k].paths[0]; ++k)
-            r.keys += (e[k].flags & CMD_ENTRY_KEY) != 0;
+        for (const cmd_sr_cmd &rec : list)
+            if (rec.attrs) {
+                for (int32_t k = 0; k < CMD_SR_MAX_ATTRS; ++k)
+                    std::free(rec.attrs[k].path);
+                std::free(rec.attrs);
+            }
         return r;
     }
 };
@@ -347,6 +352,7 @@ public:
 
     std::vector<Change> run()
     {
+        compare_exports();
         if (old_.placeholder != new_.placeholder) {
             changes_.push_back({0, old_.placeholder, {}, false, {}, ChangeKind::placeholder_renamed,
                                 old_.placeholder, new_.placeholder});
@@ -359,40 +365,253 @@ public:
             new_names.emplace(c.name, &c);
             new_numbers.emplace(c.number, &c);
         }
+        // The matching first: the reverse lookup compares across components.
+        std::vector<std::pair<const ImageComponent *, ChangeKind>> how; // by OLD's component
         std::set<const ImageComponent *> matched;
         for (const ImageComponent &o : old_.components) {
             const ImageComponent *n = nullptr;
+            ChangeKind kind = ChangeKind::component_removed;
             if (auto it = new_names.find(o.name); it != new_names.end()) {
                 n = it->second;
-                if (n->number != o.number)
-                    add(o, {}, {}, ChangeKind::component_renumbered, format("%d", o.number),
-                        format("%d", n->number));
+                kind = ChangeKind::component_renumbered;
             } else if (auto at = new_numbers.find(o.number);
                        at != new_numbers.end() && !old_names.contains(at->second->name)) {
                 n = at->second;
-                add(o, {}, {}, ChangeKind::component_renamed, o.name, n->name);
+                kind = ChangeKind::component_renamed;
             }
+            how.push_back({n, kind});
+            if (n) {
+                matched.insert(n);
+                match_[&o] = n;
+            }
+        }
+        gather_paths();
+        attribute_paths();
+        for (std::size_t i = 0; i < old_.components.size(); ++i) {
+            const ImageComponent &o = old_.components[i];
+            const ImageComponent *n = how[i].first;
             if (!n) {
                 add(o, {}, {}, ChangeKind::component_removed, o.name, {});
-                continue;
+            } else if (how[i].second == ChangeKind::component_renumbered && n->number != o.number) {
+                add(o, {}, {}, ChangeKind::component_renumbered, format("%d", o.number), format("%d", n->number));
+            } else if (how[i].second == ChangeKind::component_renamed) {
+                add(o, {}, {}, ChangeKind::component_renamed, o.name, n->name);
             }
-            matched.insert(n);
-            compare_units(o, *n);
+            if (n)
+                compare_units(o, *n);
+            compare_found_paths(o);
         }
         for (const ImageComponent &n : new_.components)
-            if (!matched.contains(&n))
+            if (!matched.contains(&n)) {
                 add(n, {}, {}, ChangeKind::component_added, {}, n.name);
+                added_.insert(&n);
+                compare_found_paths(n);
+            }
         return std::move(changes_);
     }
 
 private:
     const CatalogueImage &old_, &new_;
     std::vector<Change> changes_;
+    std::map<const ImageComponent *, const ImageComponent *> match_; // OLD's to NEW's
+
+    // ---- The exports ----
+
+    void compare_exports()
+    {
+        ImageComponent interface;
+        interface.name = "(interface)";
+        auto has = [](const CatalogueImage &c, std::string_view name) {
+            return std::ranges::find(c.exports, name) != c.exports.end();
+        };
+        for (const Export &e : exported_interface()) {
+            const bool was = has(old_, e.name), is = has(new_, e.name);
+            if (was && !is)
+                add(interface, {}, {}, ChangeKind::export_removed, e.name, {});
+            else if (!was && is)
+                add(interface, {}, {}, ChangeKind::export_added, {}, e.name);
+        }
+    }
+
+    // ---- The reverse lookup ----
+
+    // A match of cmdpaths_find_path.
+    struct Match {
+        const ImageComponent *component;
+        const ImageEntry *entry;
+    };
+    // The matches of cmdpaths_find_path in a catalogue, by kind (its numbers)
+    // and path, for every path of either catalogue; the paths in the order
+    // they first appear.
+    struct Paths {
+        std::array<std::unordered_map<std::string_view, std::vector<Match>>, 4> matches;
+        std::vector<std::pair<int, std::string_view>> order;
+    };
+    Paths old_paths_, new_paths_;
+    // The paths whose line belongs to a component, OLD's or an added one.
+    std::map<const ImageComponent *, std::vector<std::pair<int, std::string_view>>> paths_of_;
+    // What the lines of additions stand for: a new component, a new command
+    // id, a new (cid, attr); a path that only they give needs no line.
+    std::set<const ImageComponent *> added_;
+    std::set<std::pair<const ImageComponent *, int32_t>> added_commands_;
+    std::set<std::tuple<const ImageComponent *, int32_t, uint32_t>> added_attributes_;
+    // The (component, cid, attribute number) of every line so far but the
+    // reverse lookup's own.
+    std::set<std::tuple<const ImageComponent *, int32_t, uint32_t>> reported_;
+
+    static constexpr int image_kind[] = {1, 2, 3, 0}; // cmdpaths_find_path's kind to ImageEntry::paths
+    static constexpr const char *find_kind_name[] = {"yes", "no", "readonly", "cli"};
+
+    // Every path of either catalogue and kind, OLD's first; each asked of
+    // both catalogues' cmdpaths_find_path.
+    void gather_paths()
+    {
+        std::vector<std::pair<int, std::string_view>> domain;
+        std::set<std::pair<int, std::string_view>> seen;
+        for (const CatalogueImage *c : {&old_, &new_})
+            for (const ImageComponent &comp : c->components)
+                for (const ImageEntry &e : comp.entries)
+                    for (int kind = 0; kind < 4; ++kind)
+                        if (const auto &path = e.paths[image_kind[kind]]; path && seen.insert({kind, *path}).second)
+                            domain.push_back({kind, *path});
+        for (auto [c, into] : {std::pair{&old_, &old_paths_}, std::pair{&new_, &new_paths_}}) {
+            into->order = domain;
+            for (auto [kind, path] : domain) {
+                std::vector<Match> &found = into->matches[kind][path];
+                const std::string text(path);
+                uint32_t cursor = 0;
+                int32_t comp_idx = 0, entry_idx = 0;
+                while (c->lookups->find_path(kind, text.c_str(), &cursor, &comp_idx, &entry_idx) == 1) {
+                    const ImageComponent &comp = c->components.at(std::size_t(comp_idx));
+                    found.push_back({&comp, &comp.entries.at(std::size_t(entry_idx))});
+                }
+            }
+        }
+    }
+
+    // The same match in both: the matched component, the command id and the
+    // attribute id, whose component byte counts only where it does not name
+    // the entry's own component (a renumbering says that already).
+    bool same_match(const Match &a, const Match &b) const
+    {
+        auto own = [](const Match &m) {
+            const uint32_t attr = m.entry->attr;
+            return ((attr >> 16) & 0xFF) == component_byte(m.component->number)
+                       ? uint64_t(without_component(attr)) | uint64_t(1) << 32
+                       : uint64_t(attr);
+        };
+        auto it = match_.find(a.component);
+        return it != match_.end() && it->second == b.component && a.entry->cid == b.entry->cid &&
+               own(a) == own(b);
+    }
+
+    const std::vector<Match> &matches(const Paths &p, int kind, std::string_view path) const
+    {
+        static const std::vector<Match> none;
+        auto it = p.matches[kind].find(path);
+        return it == p.matches[kind].end() ? none : it->second;
+    }
+
+    // The first position where two sequences differ (the shorter's size
+    // when one begins the other).
+    std::size_t first_difference(const std::vector<Match> &was, const std::vector<Match> &is) const
+    {
+        std::size_t i = 0;
+        while (i < was.size() && i < is.size() && same_match(was[i], is[i]))
+            ++i;
+        return i;
+    }
+
+    // OLD's component of a NEW component, or the NEW one when it is added.
+    const ImageComponent *old_side(const ImageComponent *n) const
+    {
+        for (const auto &[o, to] : match_)
+            if (to == n)
+                return o;
+        return n;
+    }
+
+    // Each path whose matches differ goes to the component of its first
+    // differing match: OLD's, or NEW's where OLD's sequence ends there.
+    void attribute_paths()
+    {
+        std::set<std::pair<int, std::string_view>> seen;
+        auto consider = [&](int kind, std::string_view path) {
+            if (!seen.insert({kind, path}).second)
+                return;
+            const auto &was = matches(old_paths_, kind, path), &is = matches(new_paths_, kind, path);
+            const std::size_t i = first_difference(was, is);
+            if (i == was.size() && i == is.size())
+                return;
+            const ImageComponent *c = i < was.size() ? was[i].component : old_side(is[i].component);
+            paths_of_[c].push_back({kind, path});
+        };
+        for (auto [kind, path] : old_paths_.order)
+            consider(kind, path);
+        for (auto [kind, path] : new_paths_.order)
+            consider(kind, path);
+    }
+
+    // Whether a line of the searches or records already tells of a match
+    // that differs (an entry whose path, type code or command id changed,
+    // one removed or added), so that the reverse lookup needs no line of
+    // its own for it: it has one for what only it shows (entries that no
+    // search returns, those past the 10000th, the order of the matches).
+    bool reported(const Match &m, bool in_old) const
+    {
+        const ImageComponent *c = in_old ? m.component : old_side(m.component);
+        if (reported_.contains({c, m.entry->cid, m.entry->attr & 0xFFFFu}))
+            return true;
+        return !in_old && (added_.contains(m.component) || added_commands_.contains({m.component, m.entry->cid}) ||
+                           added_attributes_.contains({m.component, m.entry->cid, m.entry->attr}));
+    }
+    bool reported_from(const std::vector<Match> &was, const std::vector<Match> &is, std::size_t i) const
+    {
+        return std::all_of(was.begin() + std::ptrdiff_t(std::min(i, was.size())), was.end(),
+                           [&](const Match &m) { return reported(m, true); }) &&
+               std::all_of(is.begin() + std::ptrdiff_t(std::min(i, is.size())), is.end(),
+                           [&](const Match &m) { return reported(m, false); });
+    }
+
+    std::string matches_text(int kind, std::string_view path, const std::vector<Match> &ms) const
+    {
+        std::string text = std::string(find_kind_name[kind]) + " " + std::string(path) + ":";
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            text += (i ? ", " : " ") + ms[i].component->name +
+                    format(" cid %d 0x%08x", ms[i].entry->cid, ms[i].entry->attr);
+        return text;
+    }
+
+    // The lines of the paths that belong to `c`, after its other lines, when
+    // the lines of additions have been made.
+    void compare_found_paths(const ImageComponent &c)
+    {
+        auto it = paths_of_.find(&c);
+        if (it == paths_of_.end())
+            return;
+        for (auto [kind, path] : it->second) {
+            const auto &was = matches(old_paths_, kind, path), &is = matches(new_paths_, kind, path);
+            const std::size_t i = first_difference(was, is);
+            if (reported_from(was, is, i))
+                continue;
+            if (i == was.size()) {
+                // Matches behind OLD's: every answer that OLD gave stays.
+                add(c, is[i].entry->cid, is[i].entry->attr, ChangeKind::find_path_added,
+                    was.empty() ? std::nullopt : std::optional(matches_text(kind, path, was)),
+                    matches_text(kind, path, is));
+            } else {
+                add(c, was[i].entry->cid, was[i].entry->attr, ChangeKind::find_path, matches_text(kind, path, was),
+                    is.empty() ? std::nullopt : std::optional(matches_text(kind, path, is)));
+            }
+        }
+    }
 
     void add(const ImageComponent &c, std::optional<int32_t> cid, std::optional<uint32_t> attr,
              ChangeKind kind, std::optional<std::string> before, std::optional<std::string> after,
              bool other_cids = false)
     {
+        if (cid && attr && kind != ChangeKind::find_path && kind != ChangeKind::find_path_added)
+            reported_.insert({&c, *cid, *attr & 0xFFFFu});
         changes_.push_back(
             {c.number, c.name, cid, other_cids, attr, kind, std::move(before), std::move(after)});
     }
@@ -403,11 +622,19 @@ private:
             add(o, {}, {}, ChangeKind::info_table_removed, o.name + "_command_info_table", {});
         else if (!o.has_tables && n.has_tables)
             add(o, {}, {}, ChangeKind::info_table_added, {}, n.name + "_command_info_table");
+        // cmd_paths_check_bounds(index, 0): 1 for an absent table (no entries
+        // pointer) and for a populated one, 0 for an empty one.
+        auto first_entry = [](const CatalogueImage &image, const ImageComponent &c) {
+            return image.lookups->check_bounds(c.number - 1, 0, nullptr) == 1;
+        };
+        const bool was = first_entry(old_, o), is = first_entry(new_, n);
+        if (was != is)
+            add(o, {}, {}, was ? ChangeKind::bounds : ChangeKind::bounds_added, format("%d", was), format("%d", is));
 
         const uint32_t old_byte = component_byte(o.number), new_byte = component_byte(n.number);
         auto to_new = [&](uint32_t key) { return (key & 0xFFFFu) | new_byte << 16; };
         auto to_old = [&](uint32_t key) { return (key & 0xFFFFu) | old_byte << 16; };
-        const Unit before(o), after(n);
+        const Unit before(o, *old_.lookups), after(n, *new_.lookups);
 
         // Every match key of either catalogue, OLD's first.
         std::vector<uint32_t> keys = before.keys();
@@ -467,9 +694,11 @@ private:
                 if (added_commands.insert(*cid).second) {
                     const ImageEntry &head = *after.first_of_cid(*cid);
                     add(c, cid, head.attr, ChangeKind::command_added, {}, head.paths[0]);
+                    added_commands_.insert({&after.component(), *cid});
                 }
             } else {
                 add(c, cid, is.entry->attr, ChangeKind::attribute_added, {}, is.entry->paths[0]);
+                added_attributes_.insert({&after.component(), *cid, is.entry->attr});
             }
             return;
         }
@@ -519,6 +748,18 @@ private:
             if (std::ranges::find(o.list, v.first, &std::pair<int32_t, std::string>::first) ==
                 o.list.end())
                 change(ChangeKind::enum_value_added, {}, item(v));
+        // The values that both lists hold, in each one's order: readers take
+        // the first item of a value, and the values of a list are distinct,
+        // so the order answers nothing, but a host that walks the list sees it.
+        auto common = [](const auto &from, const auto &other) {
+            std::string text;
+            for (const auto &v : from)
+                if (std::ranges::find(other, v.first, &std::pair<int32_t, std::string>::first) != other.end())
+                    text += (text.empty() ? "" : ", ") + format("%d", v.first);
+            return text;
+        };
+        if (std::string a = common(o.list, n.list), b = common(n.list, o.list); a != b)
+            change(ChangeKind::enum_order, a, b);
     }
 
     // The record that a first value of `key` opens: which command's, which
@@ -529,6 +770,15 @@ private:
     {
         const ImageComponent &c = before.component();
         std::optional<Record> was = before.record(key), is = after.record(new_key);
+        if (!was && is && before.holds(key)) {
+            // Refused in OLD: the record is new, one line for its command.
+            if (compared.insert({SIZE_MAX, is->head}).second) {
+                const CommandRecord &b = after.command(is->head);
+                add(c, b.cid, b.head_attr, ChangeKind::record_added, {},
+                    format("head 0x%08x, ", b.head_attr) + record_parts(b, 0)[1]);
+            }
+            return;
+        }
         if (!was || (!is && !after.holds(new_key)))
             return;
         const uint32_t attr = before.find(0, key).entry->attr;
@@ -580,6 +830,21 @@ private:
         };
         gather(o, before);
         gather(n, after);
+        // The command ids in the order of the command info table, those of
+        // both: a host finds a cid's blocks by the cid, in the order kept
+        // above, so another order of the cids answers the same.
+        auto cid_order = [](const ImageComponent &c, const std::map<int32_t, std::vector<Block>> &other) {
+            std::string text;
+            std::optional<int32_t> last;
+            for (const ImageBlock &b : c.blocks)
+                if (other.contains(b.cid) && b.cid != last) {
+                    text += (text.empty() ? "" : ", ") + format("cid %d", b.cid);
+                    last = b.cid;
+                }
+            return text;
+        };
+        if (std::string a = cid_order(o, after), b = cid_order(n, before); a != b)
+            add(o, {}, {}, ChangeKind::info_table_order, a, b);
         for (int32_t cid : order) {
             const auto &was = before[cid], &is = after[cid];
             if (was.empty() && !added_commands.contains(cid))

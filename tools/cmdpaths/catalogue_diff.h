@@ -7,11 +7,14 @@
 // Components are matched by name, then the rest by number: a name found
 // at another number is renumbered, a number whose name changed (and whose
 // old name is gone) is renamed. Within a matched component every match key
-// of either catalogue is looked up in both as cmd_find_attr looks it up,
+// of either catalogue is looked up in both with cmd_find_attr, the
+// library's own lookups over each catalogue's tables (CatalogueImage::lookups),
 // with each command id that either catalogue gives the key and with one
 // that neither gives it, and the entries found and everything read from
 // them are compared; so are the records that cmd_sr_add_attr builds for
 // the key, and the foreign-attribute index blocks of every command id.
+// Every path of either catalogue is looked up in both as cmdpaths_find_path
+// looks it up, and the exports of the interface (interface.h) compared.
 #pragma once
 
 #include "catalogue_image.h"
@@ -48,6 +51,9 @@ enum class ChangeKind {
     index_block,        // the records of a block of the foreign-attribute index
     info_blocks,        // how many blocks the command info table gives a cid
     info_table_removed, // the unit exports no <unit>_command_info_table any more
+    export_removed,     // a function or object of the interface not exported any more
+    find_path,          // the matches of cmdpaths_find_path for a path of a kind
+    bounds,             // cmd_paths_check_bounds(index, 0) from 1 to 0
     // Compatible.
     component_added,
     command_added,
@@ -56,6 +62,12 @@ enum class ChangeKind {
     info_blocks_added, // a cid without blocks has some
     record_slots_added, // a command's record gains slots behind its old ones
     info_table_added,
+    export_added,      // a function or object of the interface exported where it was not
+    find_path_added,   // matches behind OLD's (none in OLD for a path no other line reports)
+    bounds_added,      // cmd_paths_check_bounds(index, 0) from 0 to 1
+    record_added,      // a command whose records OLD refused opens one
+    enum_order,        // the values of a list, the same, in another order
+    info_table_order,  // the command ids of the command info table in another order
 };
 
 // "component-removed", "cli-path", ...

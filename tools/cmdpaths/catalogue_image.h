@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace cmdpaths_tool {
+
+class Lookups;
 
 struct ImageEntry {
     int32_t entry_num = 0;
@@ -45,6 +48,13 @@ struct ImageComponent {
 struct CatalogueImage {
     std::string placeholder;                // component_idx_2_name[0]
     std::vector<ImageComponent> components; // in number order, from 1
+    // The names of exported_interface() that the library exports, in its
+    // order (every unit's command info table stands in has_tables).
+    std::vector<std::string> exports;
+    // The library's own lookups over its tables, which the image was made
+    // from (null for an image made of a view alone): what the diff asks.
+    // It holds what it reads.
+    std::shared_ptr<Lookups> lookups;
 };
 
 // Expands path `kind` of entry `entry_idx` of a unit; null when it has none.

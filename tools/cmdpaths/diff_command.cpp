@@ -9,6 +9,9 @@
 #include "json_writer.h"
 #include "library_image.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -17,6 +20,42 @@
 #include <vector>
 
 namespace cmdpaths_tool {
+
+namespace {
+
+// Standard output sent to /dev/null while it lives: the library's lookups,
+// which the diff asks, print what they print for a host (a refused record's
+// "too many attr", a failed bounds check's line); the diff writes its report
+// alone.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        if (int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            dup2(saved_, STDOUT_FILENO);
+            close(saved_);
+        } else {
+            close(STDOUT_FILENO); // it was closed
+        }
+    }
+    QuietStdout(const QuietStdout &) = delete;
+    QuietStdout &operator=(const QuietStdout &) = delete;
+
+private:
+    int saved_;
+};
+
+} // namespace
 
 Summary summarise(const std::vector<Change> &changes)
 {
@@ -196,7 +235,11 @@ int run_diff(const Arguments &args, std::string &out)
     try {
         const LibraryOperand libraries[] = {{"OLD", args.positionals[0]}, {"NEW", args.positionals[1]}};
         std::vector<CatalogueImage> images = read_library_images(libraries);
-        std::vector<Change> changes = diff_catalogues(images[0], images[1]);
+        std::vector<Change> changes;
+        {
+            const QuietStdout quiet;
+            changes = diff_catalogues(images[0], images[1]);
+        }
         Summary summary = summarise(changes);
         if (auto html = args.option("html"))
             write_file_whole(std::string(*html),

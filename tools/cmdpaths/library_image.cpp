@@ -4,13 +4,38 @@
 #include "arguments.h"
 #include "catalogue_file.h"
 #include "cmd_paths.h"
+#include "elf_file.h"
+#include "interface.h"
+#include "lookups.h"
 #include "path_expander.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace cmdpaths_tool {
 
 namespace check = cmdpaths::check;
+
+namespace {
+
+// The names of the interface that the file defines and exports. Read once
+// the reader has taken the file, so it is a regular ELF file in bounds.
+std::vector<std::string> exports_of(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof())
+        throw cmdpaths::reader::ReadError{"cannot read the file again"};
+    const cmdpaths::reader::ElfFile elf(bytes);
+    std::vector<std::string> names;
+    for (const Export &e : exported_interface())
+        if (std::string_view(e.name).front() != '<' && elf.symbol(e.name))
+            names.emplace_back(e.name);
+    return names;
+}
+
+} // namespace
 
 std::vector<CatalogueImage> read_library_images(std::span<const LibraryOperand> libraries)
 {
@@ -34,6 +59,11 @@ std::vector<CatalogueImage> read_library_images(std::span<const LibraryOperand> 
             images.push_back(image_of(view, [&](const comp_info_def &d, int32_t k, int kind) {
                 return expander.expand(d, k, kind);
             }));
+            images.back().exports = exports_of(std::string(lib.path));
+            // The lookups keep the tables that they read.
+            auto kept = std::make_shared<cmdpaths::reader::CatalogueFile>(std::move(file));
+            std::shared_ptr<Lookups> lookups = view_lookups(kept->view());
+            images.back().lookups = std::shared_ptr<Lookups>(lookups.get(), [kept, lookups](Lookups *) {});
         } catch (const cmdpaths::reader::ReadError &e) {
             throw refuse(e.message);
         }

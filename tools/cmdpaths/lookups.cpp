@@ -45,6 +45,15 @@ public:
     {
         return cmdpaths_find_path(kind, path, cursor, comp_idx, entry_idx);
     }
+    int32_t check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) override
+    {
+        return cmd_paths_check_bounds(comp_idx, entry_idx, err);
+    }
+    int32_t sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value, const uint32_t *user_data,
+                        int32_t *out) override
+    {
+        return cmd_sr_add_attr(cmd_list, attr, value, user_data, out);
+    }
 };
 
 } // namespace

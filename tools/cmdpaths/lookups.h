@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // The lookups that the subcommands make: those of the linked library, or the
-// same lookups over the tables of a library file (file_lookups.cpp), which
-// answer, print and fail as the library does over its own tables.
+// library's own lookups run over the tables of a library file
+// (view_lookups.cpp), which answer, print and fail as the library does over
+// its own tables.
 #pragma once
 
 #include "catalogue_check.h"
@@ -28,15 +29,18 @@ public:
     virtual int32_t enum_map_get(int32_t cid, uint32_t attr, int32_t value) = 0;
     virtual int32_t find_path(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
                               int32_t *entry_idx) = 0; // cmdpaths_find_path
+    virtual int32_t check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) = 0;
+    virtual int32_t sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value, const uint32_t *user_data,
+                                int32_t *out) = 0;
 };
 
 // The linked library's functions.
 Lookups &linked_lookups();
 
-// The lookups over `view`, whose tables hold every invariant (the checker
-// finds none) and outlive the result; paths are assembled with `complete`
-// in a path buffer of the result's own. What the library prints on
+// The library's lookups over `view`, whose tables hold every invariant (the
+// checker finds none) and outlive the result, with a sizing, a path buffer
+// and an enumeration text of the result's own. What the library prints on
 // standard output is printed there; its system-log messages are not sent.
-std::unique_ptr<Lookups> file_lookups(const cmdpaths::check::CatalogueView &view, PathCompletion complete);
+std::unique_ptr<Lookups> view_lookups(const cmdpaths::check::CatalogueView &view);
 
 } // namespace cmdpaths_tool

@@ -929,7 +929,10 @@ match key of either library is searched as cmd_find_attr searches it, with
 each cid that either library gives it and with every other cid ("cid *"),
 and the entries found and everything read from them are compared; so are
 the records that cmd_sr_add_attr builds, the names both ways (placeholder
-included) and the foreign-attribute index blocks of every cid.
+included) and the foreign-attribute index blocks of every cid; the matches
+of cmdpaths_find_path for every path of either library and every kind,
+cmd_paths_check_bounds of every component with entry 0, the exported
+functions and objects, and the order of lists and command info tables.
 
 Breaking: component-removed, component-renumbered, component-renamed,
 placeholder-renamed, attribute-removed, attribute-moved (its own entry is
@@ -937,9 +940,11 @@ gone, another command's is found), lookup-moved (another command's entry
 is found than before), exact-flag, cli-path, yes-path, no-path,
 readonly-path, key-flag, mark-flag, mode-flag, head-flag, type-code,
 enum-value-removed, enum-value-renamed, record-changed, index-block,
-info-blocks, info-table-removed.
+info-blocks, info-table-removed, export-removed, find-path, bounds.
 Compatible: component-added, command-added, attribute-added,
-enum-value-added, record-slots-added, info-blocks-added, info-table-added.
+enum-value-added, record-slots-added, info-blocks-added, info-table-added,
+export-added, find-path-added, bounds-added, record-added, enum-order,
+info-table-order.
 
 One line per change, the breaking ones first, grouped by component:
 component name and number, cid, attribute id, kind, "OLD -> NEW" ("(none)"

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// The lookup services over the constant command catalogue.
+// The lookup services over the constant command catalogue, written once as
+// the members of cmd_paths_engine::Engine (cmd_paths_engine.h): the exported
+// functions at the end run them over the library's own instance; the
+// cmdpaths tool compiles this file again (CMD_PATHS_ENGINE_ONLY) to run them
+// over the tables that it reads from library files.
 //
 // The catalogue is reached only through comp_info_table_def,
 // component_idx_2_name and last_component_idx, so any catalogue that defines
@@ -7,6 +11,7 @@
 // lookup index (cmd_paths_index.h) through which the entry search and the
 // name lookup find what their scans would; without it they scan.
 #include "cmd_paths.h"
+#include "cmd_paths_engine.h"
 #include "cmd_paths_index.h"
 #include "own_data.h"
 #include "output.h"
@@ -19,23 +24,18 @@
 #include <pthread.h>
 #include <syslog.h>
 
+#ifndef CMD_PATHS_ENGINE_ONLY
+#include "cmd_paths_library.h"
+
 extern "C" {
 int32_t cmd_comp_index = 0;
 int32_t cmd_exact_path_found = 0;
-
-// The catalogue's lookup index, when it has one (cmd_paths_index.h); weak,
-// so that a catalogue without it leaves them null and the lookups scan.
-[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_search_units[];
-[[gnu::weak, gnu::visibility("hidden")]] extern const uint16_t cmdpaths_search_words[];
-[[gnu::weak, gnu::visibility("hidden")]] extern const uint16_t cmdpaths_name_index[];
-// The aid of the path assembly, likewise.
-[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_piece_units[];
-[[gnu::weak, gnu::visibility("hidden")]] extern const uint8_t cmdpaths_piece_lengths[];
 }
+#endif
+
+namespace cmd_paths_engine {
 
 using cmd_paths_internal::print;
-
-namespace {
 
 // Error texts handed to callers in place of a result.
 constexpr char bad_tables[] = "(null:bad-tables)";
@@ -91,7 +91,7 @@ static_assert(ro_path.parent_pos == offsetof(cmd_path_entry, ro_parent));
 // reads its own store in program order; what another thread's search
 // stored is unordered by design (the header makes the caller serialise).
 static_assert(std::atomic_ref<int32_t>::is_always_lock_free);
-void set_exact_path_found(int32_t v) {
+[[gnu::always_inline]] inline void Engine::set_exact_path_found(int32_t v) const {
     std::atomic_ref<int32_t>(cmd_exact_path_found).store(v, std::memory_order_relaxed);
 }
 
@@ -105,10 +105,12 @@ void set_exact_path_found(int32_t v) {
 // Under the lock a relaxed load suffices: the mutex orders it after the
 // unlock of the thread that sized. The lock is the C library's own, so that
 // the library needs no C++ runtime; it is initialised as a constant.
+#ifndef CMD_PATHS_ENGINE_ONLY
 int32_t cmd_max_comp_idx = -1;
 int32_t *cmd_max_entry_idx = nullptr;
 std::atomic<bool> sized{false};
 constinit pthread_mutex_t sizing_lock = PTHREAD_MUTEX_INITIALIZER;
+#endif
 
 // Holds a mutex for its scope. Locking a default mutex that the thread does
 // not hold cannot fail.
@@ -130,11 +132,15 @@ class LockHold {
 // block's contents are written only by the callers that the host
 // serialises). A block that loses the exchange was never seen by another
 // thread and is freed without ordering.
+#ifndef CMD_PATHS_ENGINE_ONLY
 constinit std::atomic<char *> cmd_path_buf{nullptr};
+#endif
 static_assert(std::atomic<char *>::is_always_lock_free);
 
 // Text of the last enumeration value without a name.
+#ifndef CMD_PATHS_ENGINE_ONLY
 char cmd_enum_text_buf[50];
+#endif
 
 // Index and number differ by one; the host may pass any 32-bit value, so
 // the step wraps instead of overflowing.
@@ -145,7 +151,7 @@ int32_t minus_one(int32_t v) { return int32_t(uint32_t(v) - 1u); }
 // host's current component for 0xFF. cmd_comp_index is the host's and is
 // read plainly: a host that sets it in one thread for lookups in another
 // orders the two itself.
-int32_t cmd_attr_to_comp(uint32_t attr) {
+[[gnu::always_inline]] inline int32_t Engine::cmd_attr_to_comp(uint32_t attr) const {
     const uint32_t byte = (attr >> 16) & 0xFF;
     return byte == 0xFF ? cmd_comp_index : int32_t(byte);
 }
@@ -157,7 +163,7 @@ int32_t entry_position(const cmd_path_entry &e) {
 
 // The shared path buffer, or null when there is no memory for it (the next
 // call tries again).
-char *shared_path_buf() {
+inline char *Engine::shared_path_buf() const {
     char *buf = cmd_path_buf.load(std::memory_order_acquire);
     if (buf) return buf;
     char *mine = static_cast<char *>(std::malloc(CMD_PATH_BUF_SIZE));
@@ -196,7 +202,7 @@ struct AssemblyAid {
     const uint8_t *cli_pieces;
 };
 
-AssemblyAid assembly_aid(int32_t comp_idx) {
+AssemblyAid Engine::assembly_aid(int32_t comp_idx) const {
     if (!cmdpaths_piece_units || !cmdpaths_piece_lengths) return {false, nullptr};
     if (uint32_t(comp_idx) >= cmdpaths_piece_units[0]) return {false, nullptr};
     const uint32_t at = cmdpaths_piece_units[1 + comp_idx];
@@ -208,7 +214,7 @@ AssemblyAid assembly_aid(int32_t comp_idx) {
 // catalogue's own table, told by the component of the entry's attribute id
 // (the host's current one for 0xFF) and that component's descriptor; none
 // for any other table.
-AssemblyAid aid_of_table(const cmd_path_entry *table, int32_t entry_idx, const char *pool) {
+AssemblyAid Engine::aid_of_table(const cmd_path_entry *table, int32_t entry_idx, const char *pool) const {
     if (!cmdpaths_piece_units) return {false, nullptr};
     const int32_t comp_idx = minus_one(cmd_attr_to_comp(table[entry_idx].attr));
     if (uint32_t(comp_idx) >= cmdpaths_piece_units[0]) return {false, nullptr};
@@ -328,8 +334,8 @@ template <size_t Words>
 }
 
 // The assembly of a path of one of the catalogue's own tables.
-[[gnu::always_inline]] inline char *complete_in(const comp_info_def &comp, int32_t entry_idx, const PathKind &kind, char *lo,
-                  char *hi) {
+[[gnu::always_inline]] inline char *Engine::complete_in(const comp_info_def &comp, int32_t entry_idx,
+                                                     const PathKind &kind, char *lo, char *hi) const {
     return assemble(comp.entries, entry_idx, comp.path_pool, kind.off_pos, kind.depth_pos,
                     kind.parent_pos, lo, hi, assembly_aid(int32_t(&comp - comp_info_table_def)));
 }
@@ -343,12 +349,8 @@ struct Found {
     const char *err;
 };
 
-// cmd_find_attr, inlined into the lookups that search (defined below).
-[[gnu::always_inline]] inline const cmd_path_entry *find_attr(int32_t comp_idx, int32_t cid,
-                                                               uint32_t attr, const char **err);
-
 // Inlined, so that the getters keep its result in registers.
-[[gnu::always_inline]] inline Found find_by_attr(int32_t cid, uint32_t attr) {
+[[gnu::always_inline]] inline Found Engine::find_by_attr(int32_t cid, uint32_t attr) const {
     const int32_t comp = cmd_attr_to_comp(attr);
     if (comp == -1) return {nullptr, -1, -1, nullptr};
     const int32_t comp_idx = minus_one(comp);
@@ -365,7 +367,7 @@ struct EnumList {
     const char *failure;
 };
 
-EnumList enum_list(int32_t cid, uint32_t attr, int32_t value) {
+[[gnu::always_inline]] inline EnumList Engine::enum_list(int32_t cid, uint32_t attr, int32_t value) const {
     const Found f = find_by_attr(cid, attr);
     if (f.comp_num == -1) return {nullptr, nullptr, bad_comp_idx};
     if (!f.entry) return {nullptr, nullptr, f.err};
@@ -472,8 +474,8 @@ bool holds_command(const cmd_sr_cmd &rec, const comp_info_def &comp, int32_t com
 // write 0xFF, so such a record is told apart by what it holds: it is the
 // record of a command of this table with the same head id, the one given
 // or another that shares its record.
-bool record_of(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_idx, int32_t comp_num,
-               int32_t head) {
+inline bool Engine::record_of(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_idx, int32_t comp_num,
+               int32_t head) const {
     if (rec.head_attr != head_attr) return false;
     if (((head_attr >> 16) & 0xFF) != 0xFF) return true;
     const comp_info_def &comp = comp_info_table_def[comp_idx];
@@ -508,7 +510,7 @@ bool ends_command(const cmd_path_entry &e) {
 // True when the catalogue is sized and both indexes are valid: the case in
 // which cmd_paths_check_bounds returns 1 and does nothing else, tested
 // without a call on the searches' way.
-[[gnu::always_inline]] inline bool in_bounds(int32_t comp_idx, int32_t entry_idx) {
+[[gnu::always_inline]] inline bool Engine::in_bounds(int32_t comp_idx, int32_t entry_idx) const {
     return sized.load(std::memory_order_acquire) && comp_idx >= 0 && comp_idx <= cmd_max_comp_idx &&
            entry_idx >= 0 && entry_idx <= cmd_max_entry_idx[comp_idx];
 }
@@ -523,7 +525,7 @@ struct UnitIndex {
     uint32_t bits; // 2^bits slots; 0: the catalogue has no index for this table
 };
 
-UnitIndex unit_index(int32_t comp_idx) {
+[[gnu::always_inline]] inline UnitIndex Engine::unit_index(int32_t comp_idx) const {
     if (!cmdpaths_search_units || !cmdpaths_search_words) return {nullptr, 0};
     if (uint32_t(comp_idx) >= cmdpaths_search_units[0]) return {nullptr, 0};
     const uint32_t *unit = cmdpaths_search_units + 1 + 2 * comp_idx;
@@ -533,7 +535,7 @@ UnitIndex unit_index(int32_t comp_idx) {
 // The exact pass and then the fallback pass, through the index: the first
 // position of the key whose cid matches, else the key's first position.
 [[gnu::always_inline]] inline const cmd_path_entry *
-find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int32_t cid, uint32_t key) {
+Engine::find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int32_t cid, uint32_t key) const {
     const uint32_t mask = (1u << index.bits) - 1;
     const uint16_t *link = index.slot + mask + 1;
     uint32_t first;
@@ -553,8 +555,8 @@ find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int
 }
 
 // The same two passes as linear scans over the first search_limit records.
-[[gnu::noinline]] const cmd_path_entry *find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
-                                   uint32_t key) {
+[[gnu::noinline]] const cmd_path_entry *Engine::find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
+                                   uint32_t key) const {
     for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
         if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) {
             set_exact_path_found(1);
@@ -572,7 +574,7 @@ find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int
 
 // The first position below last_component_idx whose name equals `name`, or
 // -1; through the name index when the catalogue has one.
-int32_t name_position(const char *name) {
+inline int32_t Engine::name_position(const char *name) const {
     if (cmdpaths_name_index && cmdpaths_name_index[0] != 0) {
         const uint32_t bits = cmdpaths_name_index[0];
         const uint32_t mask = (1u << bits) - 1;
@@ -592,8 +594,8 @@ int32_t name_position(const char *name) {
 
 // The entry search: the exact pass, then the fallback pass, through the
 // unit's index when the catalogue has one.
-[[gnu::always_inline]] inline const cmd_path_entry *find_attr(int32_t comp_idx, int32_t cid,
-                                                               uint32_t attr, const char **err) {
+[[gnu::always_inline]] inline const cmd_path_entry *Engine::find_attr(int32_t comp_idx, int32_t cid,
+                                                               uint32_t attr, const char **err) const {
     const uint32_t key = attr & match_key_mask;
     if (err) *err = path_not_found;
     set_exact_path_found(0);
@@ -610,12 +612,14 @@ int32_t name_position(const char *name) {
     return find_scanned(table, comp_idx, cid, key);
 }
 
-} // namespace
+void Engine::require_own_data() const {
+#ifndef CMD_PATHS_ENGINE_ONLY
+    if (own_data) cmd_paths_internal::require_own_data();
+#endif
+}
 
-extern "C" {
-
-int32_t find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) {
-    cmd_paths_internal::require_own_data();
+int32_t Engine::find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) const {
+    require_own_data();
     if (const int32_t i = name_position(name); i >= 0) {
         *comp_num = i;
         return 1;
@@ -624,8 +628,8 @@ int32_t find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) 
     return 0;
 }
 
-int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
-    cmd_paths_internal::require_own_data();
+int32_t Engine::find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) const {
+    require_own_data();
     if (comp_num < 0 || comp_num >= last_component_idx) {
         syslog(LOG_CRIT, "%s:%u index %d is greater than max component %d\n", source_file,
                number_out_of_range_line, comp_num, last_component_idx);
@@ -635,11 +639,11 @@ int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
     return 1;
 }
 
-int32_t cmd_paths_table_sizing(void) {
+int32_t Engine::cmd_paths_table_sizing() const {
     if (sized.load(std::memory_order_acquire)) return 1;
     const LockHold hold(sizing_lock);
     if (sized.load(std::memory_order_relaxed)) return 1;
-    cmd_paths_internal::require_own_data();
+    require_own_data();
 
     int32_t n = 0;
     while (n < descriptor_limit && comp_info_table_def[n].comp_num != 0) ++n;
@@ -670,7 +674,7 @@ int32_t cmd_paths_table_sizing(void) {
     return 1;
 }
 
-int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) {
+int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) const {
     if (!cmd_paths_table_sizing()) {
         print("cmd_path_get: tables have no end\n");
         if (err) *err = bad_tables;
@@ -693,19 +697,19 @@ int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char *
     return 1;
 }
 
-const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
-                                    const char **err) {
+const cmd_path_entry *Engine::cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
+                                    const char **err) const {
     return find_attr(comp_idx, cid, attr, err);
 }
 
-char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
+// cmd_path_complete over any table: assembled without the catalogue's aid.
+char *path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
                         uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos, char *buf_lo,
                         char *buf_hi) {
-    return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi,
-                    aid_of_table(table, entry_idx, pool));
+    return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi, {false, nullptr});
 }
 
-const char *cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) {
+const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) const {
     const Found f = find_by_attr(cid, attr);
     if (!f.entry) return nullptr;
     if (key_out) *key_out = f.entry->flags & CMD_ENTRY_KEY;
@@ -715,15 +719,15 @@ const char *cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint3
                        buf, buf + CMD_PATH_BUF_SIZE);
 }
 
-const char *cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) {
+const char *Engine::cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) const {
     return cmd_xmlpath_get(cid, attr, key_out, 0);
 }
 
-const char *cmd_noPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) {
+const char *Engine::cmd_noPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) const {
     return cmd_xmlpath_get(cid, attr, key_out, 1);
 }
 
-const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) {
+const char *Engine::cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) const {
     const Found f = find_by_attr(cid, attr);
     if (f.comp_num == -1) return nullptr;
     if (!f.entry) return f.err;
@@ -734,15 +738,15 @@ const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) {
                        buf + CMD_PATH_BUF_SIZE);
 }
 
-const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) {
-    cmd_paths_internal::require_own_data();
+const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) const {
+    require_own_data();
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
     return complete_in(comp_info_table_def[comp_idx], entry_idx, cli_path, buf,
                        buf + CMD_PATH_BUF_SIZE);
 }
 
-void cmd_path_show(int32_t comp_num, int32_t mode) {
+void Engine::cmd_path_show(int32_t comp_num, int32_t mode) const {
     const int32_t comp_idx = minus_one(comp_num);
     const cmd_path_entry *table = nullptr;
     if (cmd_paths_check_bounds(comp_idx, 0, nullptr)) table = comp_info_table_def[comp_idx].entries;
@@ -786,7 +790,7 @@ void cmd_path_show(int32_t comp_num, int32_t mode) {
     }
 }
 
-const char *cmd_enum_get(int32_t cid, uint32_t attr, int32_t value) {
+const char *Engine::cmd_enum_get(int32_t cid, uint32_t attr, int32_t value) const {
     const EnumList list = enum_list(cid, attr, value);
     if (!list.items) return list.failure;
     if (const cmd_enum_item *item = enum_item(list.items, value)) return list.pool + item->name_off;
@@ -794,14 +798,14 @@ const char *cmd_enum_get(int32_t cid, uint32_t attr, int32_t value) {
     return cmd_enum_text_buf;
 }
 
-int32_t cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value) {
+int32_t Engine::cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value) const {
     const EnumList list = enum_list(cid, attr, value);
     if (!list.items) return -1;
     return enum_item(list.items, value) ? 0 : -1;
 }
 
-int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
-                        const uint32_t *user_data, int32_t *out) {
+int32_t Engine::cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
+                        const uint32_t *user_data, int32_t *out) const {
     *out = 0;
     const Found f = find_by_attr(0, attr);
     if (!f.entry) return -1;
@@ -878,4 +882,74 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
     return 0;
 }
 
+} // namespace cmd_paths_engine
+
+#ifndef CMD_PATHS_ENGINE_ONLY
+using cmd_paths_engine::library;
+
+// Each exported function is its engine function over the library's instance
+// (cmd_paths_library.h), flattened: no call passes the instance.
+extern "C" {
+
+[[gnu::flatten]] int32_t find_comp_index_from_name(const char *name, int32_t unused, int32_t *comp_num) {
+    return library.find_comp_index_from_name(name, unused, comp_num);
+}
+
+[[gnu::flatten]] int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
+    return library.find_comp_name_from_index(comp_num, buf, size);
+}
+
+[[gnu::flatten]] int32_t cmd_paths_table_sizing(void) { return library.cmd_paths_table_sizing(); }
+
+[[gnu::flatten]] int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) {
+    return library.cmd_paths_check_bounds(comp_idx, entry_idx, err);
+}
+
+[[gnu::flatten]] const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr, const char **err) {
+    return library.cmd_find_attr(comp_idx, cid, attr, err);
+}
+
+char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool, uint32_t off_pos,
+                        uint32_t depth_pos, uint32_t parent_pos, char *buf_lo, char *buf_hi) {
+    using namespace cmd_paths_engine;
+    return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi,
+                    library.aid_of_table(table, entry_idx, pool));
+}
+
+[[gnu::flatten]] const char *cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) {
+    return library.cmd_xmlpath_get(cid, attr, key_out, kind);
+}
+
+[[gnu::flatten]] const char *cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) {
+    return library.cmd_yesPath_get(cid, attr, key_out);
+}
+
+[[gnu::flatten]] const char *cmd_noPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) {
+    return library.cmd_noPath_get(cid, attr, key_out);
+}
+
+[[gnu::flatten]] const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) {
+    return library.cmd_path_get(cid, attr, is_key);
+}
+
+[[gnu::flatten]] const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) {
+    return library.cmd_path_get_from_entry(comp_idx, entry_idx);
+}
+
+[[gnu::flatten]] void cmd_path_show(int32_t comp_num, int32_t mode) { library.cmd_path_show(comp_num, mode); }
+
+[[gnu::flatten]] const char *cmd_enum_get(int32_t cid, uint32_t attr, int32_t value) {
+    return library.cmd_enum_get(cid, attr, value);
+}
+
+[[gnu::flatten]] int32_t cmd_enum_map_get(int32_t cid, uint32_t attr, int32_t value) {
+    return library.cmd_enum_map_get(cid, attr, value);
+}
+
+[[gnu::flatten]] int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value, const uint32_t *user_data,
+                        int32_t *out) {
+    return library.cmd_sr_add_attr(cmd_list, attr, value, user_data, out);
+}
+
 } // extern "C"
+#endif

@@ -6,18 +6,14 @@
 // the caller's words, and no lock is taken once the catalogue is sized.
 #include "cmd_paths.h"
 #include "cmd_paths_compare.h"
+#include "cmd_paths_engine.h"
 #include "cmd_paths_index.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-extern "C" {
-// Weak, so that a catalogue without the index leaves them null. The
-// compiler writes both or neither: only the header is tested.
-[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_index[];
-[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_path_words[];
-}
+namespace cmd_paths_engine {
 
 namespace {
 
@@ -40,10 +36,12 @@ bool found(uint32_t *cursor, uint32_t next, int32_t *comp_idx, int32_t c, int32_
     return true;
 }
 
+} // namespace
+
 // Through the index: *cursor counts the words of the path's bucket already
 // read.
-int32_t find_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
-                     int32_t *entry_idx) {
+int32_t Engine::find_path_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                     int32_t *entry_idx) const {
     const uint32_t *header = cmdpaths_path_index;
     const uint32_t buckets = header[4 + 2 * kind];
     if (buckets == 0) return 0;
@@ -89,8 +87,8 @@ int32_t find_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *
 
 // By scanning every table in order: *cursor is the next (component, entry)
 // to compare.
-int32_t find_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
-                     int32_t *entry_idx) {
+int32_t Engine::find_path_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                     int32_t *entry_idx) const {
     // Sizing proves that every walk below ends.
     if (!cmd_paths_table_sizing()) return 0;
     const size_t n = std::strlen(path);
@@ -110,16 +108,25 @@ int32_t find_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *
     return 0;
 }
 
-} // namespace
-
-extern "C" int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
-                                      int32_t *comp_idx, int32_t *entry_idx) {
+int32_t Engine::cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
+                                      int32_t *comp_idx, int32_t *entry_idx) const {
     if (kind < 0 || kind > 3 || !path || !cursor || !comp_idx || !entry_idx) return 0;
     // Taken into a register first: a test of the address in memory would
     // need a GOT entry that the loader relocates.
     const uint32_t *index = cmdpaths_path_index;
     asm("" : "+r"(index));
     if (index && index[0] == 1)
-        return find_indexed(kind, path, cursor, comp_idx, entry_idx);
-    return find_scanned(kind, path, cursor, comp_idx, entry_idx);
+        return find_path_indexed(kind, path, cursor, comp_idx, entry_idx);
+    return find_path_scanned(kind, path, cursor, comp_idx, entry_idx);
 }
+
+} // namespace cmd_paths_engine
+
+#ifndef CMD_PATHS_ENGINE_ONLY
+#include "cmd_paths_library.h"
+
+extern "C" [[gnu::flatten]] int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
+                                                       int32_t *comp_idx, int32_t *entry_idx) {
+    return cmd_paths_engine::library.cmdpaths_find_path(kind, path, cursor, comp_idx, entry_idx);
+}
+#endif

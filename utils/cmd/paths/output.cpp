@@ -52,6 +52,10 @@ void print(const char *format, ...) {
 
 } // namespace cmd_paths_internal
 
+// The tool's own build of the lookups prints to its standard output and
+// exports nothing.
+#ifndef CMD_PATHS_ENGINE_ONLY
 extern "C" const cmdpaths_output *cmdpaths_set_output(const cmdpaths_output *output) {
     return installed.exchange(output, std::memory_order_acq_rel);
 }
+#endif
