@@ -211,16 +211,16 @@ TEST(Diff, ExportsAreCompared)
     r = diff("base", "tables_only");
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> lines = change_lines(r.out);
-    EXPECT_EQ(lines.size(), 18u) << r.out;
+    EXPECT_EQ(lines.size(), 19u) << r.out;
     for (const char *name : {"cmd_comp_index", "cmd_exact_path_found", "cmd_find_attr", "cmd_sr_add_attr",
-                             "cmdpaths_find_path", "cmd_path_show"})
+                             "cmdpaths_find_path", "cmd_path_show", "cmdpaths_set_output"})
         EXPECT_EQ(std::ranges::count(lines, "  (interface) 0  -  -           export-removed  " + std::string(name) +
                                                 " -> (none)"),
                   1)
             << name;
     r = diff("tables_only", "base");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.ends_with("  total          0 breaking, 18 compatible\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("  total          0 breaking, 19 compatible\n")) << r.out;
 }
 
 // Beyond what the searches reach: an entry past a table's 10000th, and a
