@@ -8,9 +8,9 @@ What counts as an example:
     goes on in the next), and the lines after it, up to the next command or
     the end of the block, are what it prints: standard output and standard
     error as a terminal shows them.
-  - A man page (docs/man/*): the lines between .nf and .fi in its EXAMPLES
-    section that begin with "$ ", read the same way once the roff escapes
-    are undone.
+  - A man page (docs/man/*): the lines between .nf and .fi (or .EX and .EE)
+    in its EXAMPLES (or EXAMPLE) section that begin with "$ ", read the same
+    way once the roff escapes are undone.
   - In what a command prints, a line "..." stands for any number of lines,
     and "..." within a line for any text on that line.
   - A file for the examples: a fenced block right after a paragraph that
@@ -164,14 +164,14 @@ def man_items(path, name):
 
     for number, raw in enumerate(lines, 1):
         if raw.startswith(".SH"):
-            in_examples = raw.split(None, 1)[1:] == ["EXAMPLES"]
+            in_examples = raw.split(None, 1)[1:] in (["EXAMPLES"], ["EXAMPLE"])
             continue
         if not in_examples:
             continue
-        if raw.startswith(".nf"):
+        if raw.startswith(".nf") or raw.startswith(".EX"):
             in_nf = True
             continue
-        if raw.startswith(".fi"):
+        if raw.startswith(".fi") or raw.startswith(".EE"):
             in_nf = False
             close()
             continue
