@@ -268,6 +268,9 @@ class _Closed:
     def __getattr__(self, name: str) -> Any:
         raise ValueError("the catalogue is closed")
 
+    def __getitem__(self, index: Any) -> Any:  # the component descriptors
+        raise ValueError("the catalogue is closed")
+
 
 def _elf_identity(path: str) -> bytes:
     """The bytes of an ELF header that a loader matches: class, byte order

@@ -295,8 +295,12 @@ def test_close_and_the_context_manager():
         assert len(rec) == 1 and repr(rec).endswith(", 1 records>")
         rec.close()
     assert "closed" in repr(c)
-    with pytest.raises(ValueError, match="closed"):
-        c.lookup(e.attr, comp=e.component)
+    # Every call that reads the library, its functions or its tables.
+    for call in (lambda: c.lookup(e.attr, comp=e.component), lambda: c.component(e.component),
+                 lambda: c[e.component], lambda: list(c), lambda: c.entry(e.component, 0),
+                 lambda: c.path_index("yes"), lambda: c.find_path(e.cli)):
+        with pytest.raises(ValueError, match="closed"):
+            call()
     c.close()  # again: nothing to do
 
 
