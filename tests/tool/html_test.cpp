@@ -80,6 +80,7 @@ TEST(HtmlSite, RefusesFoldersItMayNotReplace)
 {
     const std::string dir = scratch("refused");
     fs::create_directories(dir + "/mine");
+    fs::create_directories(dir + "/empty");
     std::ofstream(dir + "/mine/notes.txt") << "keep";
     std::ofstream(dir + "/file") << "keep";
     struct Case {
@@ -91,6 +92,8 @@ TEST(HtmlSite, RefusesFoldersItMayNotReplace)
         {{CMDPATHS_TOOL, "html", "a", "b"}, "cmdpaths html: unexpected argument 'b'\n"},
         {{CMDPATHS_TOOL, "html", "a", "--json"}, "cmdpaths html: unknown option '--json'\n"},
         {html(""), "cmdpaths html: OUTDIR '': the folder name is empty\n"},
+        {html(dir + "/mine/.."), "cmdpaths html: OUTDIR '" + dir + "/mine/..': give the folder by its own name, not '..'\n"},
+        {html(dir + "/empty/./"), "cmdpaths html: OUTDIR '" + dir + "/empty/./': give the folder by its own name, not '.'\n"},
         {html(dir + "/mine"), "cmdpaths html: OUTDIR '" + dir +
                                   "/mine': holds files that 'cmdpaths html' did not write (no .cmdpaths-html); "
                                   "give a new or an empty folder\n"},
@@ -101,7 +104,8 @@ TEST(HtmlSite, RefusesFoldersItMayNotReplace)
     };
     for (const Case &c : cases)
         EXPECT_TRUE(refused(c.argv, run_program(c.argv), c.err));
-    EXPECT_EQ(files_in(dir), (std::set<std::string>{"file", "mine"}));
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"empty", "file", "mine"}));
+    EXPECT_TRUE(files_in(dir + "/empty").empty());
     EXPECT_EQ(files_in(dir + "/mine"), std::set<std::string>{"notes.txt"});
 }
 

@@ -186,6 +186,10 @@ void check_replaceable_folder(const std::string &folder_given, std::string_view 
     const std::string folder = without_trailing_slashes(folder_given);
     if (folder.empty())
         throw UsageError{what + ": the folder name is empty"};
+    // The site replaces OUTDIR by a rename, which a folder named by "." or
+    // ".." (a current folder, a parent of one) cannot undergo.
+    if (const std::string last = fs::path(folder).filename().string(); last == "." || last == "..")
+        throw UsageError{what + ": give the folder by its own name, not '" + last + "'"};
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) {
         if (errno == ENOENT)
