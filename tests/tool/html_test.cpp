@@ -83,6 +83,7 @@ TEST(HtmlSite, RefusesFoldersItMayNotReplace)
     fs::create_directories(dir + "/empty");
     std::ofstream(dir + "/mine/notes.txt") << "keep";
     std::ofstream(dir + "/file") << "keep";
+    fs::create_directory_symlink("empty", dir + "/link");
     struct Case {
         std::vector<std::string> argv;
         std::string err;
@@ -98,13 +99,15 @@ TEST(HtmlSite, RefusesFoldersItMayNotReplace)
                                   "/mine': holds files that 'cmdpaths html' did not write (no .cmdpaths-html); "
                                   "give a new or an empty folder\n"},
         {html(dir + "/file"), "cmdpaths html: OUTDIR '" + dir + "/file': is not a folder\n"},
+        {html(dir + "/link"),
+         "cmdpaths html: OUTDIR '" + dir + "/link': is a symbolic link; give the folder that it names\n"},
         {html(dir + "/none/site"),
          "cmdpaths html: OUTDIR '" + dir + "/none/site': cannot create a folder in " + dir +
              "/none: No such file or directory\n"},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(refused(c.argv, run_program(c.argv), c.err));
-    EXPECT_EQ(files_in(dir), (std::set<std::string>{"empty", "file", "mine"}));
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"empty", "file", "link", "mine"}));
     EXPECT_TRUE(files_in(dir + "/empty").empty());
     EXPECT_EQ(files_in(dir + "/mine"), std::set<std::string>{"notes.txt"});
 }

@@ -196,6 +196,9 @@ void check_replaceable_folder(const std::string &folder_given, std::string_view 
             return;
         throw UsageError{what + ": " + system_error(errno)};
     }
+    // A link is refused, not followed: the site would replace the link.
+    if (S_ISLNK(st.st_mode))
+        throw UsageError{what + ": is a symbolic link; give the folder that it names"};
     if (!S_ISDIR(st.st_mode))
         throw UsageError{what + ": is not a folder"};
     std::error_code error;
