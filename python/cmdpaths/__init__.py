@@ -33,8 +33,10 @@ The module receives them through the library's cmdpaths_set_output, on the
 thread that made the call, and never touches a file descriptor: the text
 of this thread's last call is Catalogue.last_output, and with
 Catalogue(messages=True) it is also written to sys.stdout (when there is
-one). A library older than cmdpaths_set_output prints them on standard
-output itself.
+one). A message printed for another caller of the library, outside the
+module's calls, goes to the output installed before the module's, or to
+descriptor 1. A library older than cmdpaths_set_output prints them on
+standard output itself.
 
 Threads and processes. Paths are expanded into buffers of the module's own,
 and find_path, find_ids and path_index read only constant data, so those
@@ -96,28 +98,47 @@ os.register_at_fork(before=lambda: _lock.acquire(), after_in_parent=lambda: _loc
 
 
 # The library's messages: each one comes on the thread whose call printed,
-# into that call's list; one that comes outside a call of the module (a
-# caller of the same library beside it) goes where the library would have
-# written it.
+# into that call's list. One that comes outside a call of the module (a
+# caller of the same library beside it) goes where it went before the
+# module installed its output: to the output that the process installed
+# before, or to standard output.
 _calls = threading.local()
 
 
 def _on_message(ctx: Any, text: Any, length: int) -> None:
     try:
-        data = bytes(_ffi.buffer(text, length))
         sink = getattr(_calls, "sink", None)
         if sink is not None:
-            sink.append(data)
-        else:
-            os.write(1, data)
+            sink.append(bytes(_ffi.buffer(text, length)))
+            return
+        before = _before.get(int(_ffi.cast("uintptr_t", ctx)))
+        if before is None:
+            os.write(1, bytes(_ffi.buffer(text, length)))
+        elif before.write != _ffi.NULL:
+            before.write(before.ctx, text, length)
     except Exception:
         pass  # a message must never break the call that made it
 
 
-# Kept for the life of the process: a library may hold it after its
-# Catalogue is gone.
+# Kept for the life of the process: a library may hold them after its
+# Catalogue is gone. One output per loaded library, known by the address of
+# its tables, which is also the output's ctx.
 _message_callback = _ffi.callback("void(void *, const char *, size_t)", _on_message)
-_output = _ffi.new("cmdpaths_output *", {"write": _message_callback, "ctx": _ffi.NULL})
+_outputs: Dict[int, Any] = {}
+_before: Dict[int, Any] = {}  # the output that a loaded library had before the module's
+
+
+def _install_output(lib: Any) -> None:
+    key = int(_ffi.cast("uintptr_t", _ffi.addressof(lib, "comp_info_table_def")))
+    output = _outputs.get(key)
+    if output is None:
+        output = _outputs.setdefault(key, _ffi.new("cmdpaths_output *",
+                                                   {"write": _message_callback, "ctx": _ffi.cast("void *", key)}))
+    previous = lib.cmdpaths_set_output(output)
+    if previous == _ffi.NULL:
+        _before.pop(key, None)
+    elif previous != output:
+        _before[key] = previous
 
 
 def _int(value: object, what: str, low: int, high: int) -> int:
@@ -268,6 +289,9 @@ class _Closed:
     def __getattr__(self, name: str) -> Any:
         raise ValueError("the catalogue is closed")
 
+    def __getitem__(self, index: Any) -> Any:  # the component descriptors
+        raise ValueError("the catalogue is closed")
+
 
 def _elf_identity(path: str) -> bytes:
     """The bytes of an ELF header that a loader matches: class, byte order
@@ -379,7 +403,7 @@ class Catalogue:
         self._indexes: Dict[int, _Index] = {}
         self._named_indexes: Dict[object, _Index] = {}  # by the kind's name, for find_ids
         try:
-            lib.cmdpaths_set_output(_output)
+            _install_output(lib)
         except (AttributeError, KeyError):
             pass  # an older library prints its messages itself
         # Sized now, so that no later call, and no child of a fork() made

@@ -55,8 +55,12 @@ before(async () => {
   rmSync(path.join(output, "sites"), {recursive: true, force: true});
   mkdirSync(path.join(output, "sites"));
   // Playwright passes --no-sandbox itself; these keep chromium off the
-  // network, which the pages never need.
+  // network, which the pages never need. No step has a time limit of its
+  // own (Playwright's are 30 s, and 3 min for the launch): a busy machine
+  // only makes the test slower, and the test's own limit in ctest ends a
+  // hang.
   browser = await chromium.launch({
+    timeout: 0,
     executablePath: env("CMDPATHS_CHROMIUM"),
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
@@ -70,6 +74,7 @@ after(async () => { await browser?.close(); });
 // leaves the site's folder.
 async function open(target, options = {}) {
   const context = await browser.newContext({viewport: {width: 1000, height: 640}, ...options});
+  context.setDefaultTimeout(0);
   const p = await context.newPage();
   p.errors = [];
   p.on("pageerror", e => p.errors.push(String(e)));

@@ -9,6 +9,7 @@ import json
 import os
 import subprocess
 import sys
+import textwrap
 import threading
 
 import pytest
@@ -240,6 +241,30 @@ def test_messages_of_the_last_call(cat, every_path):
     assert seen == [""] and fresh.last_output != ""
 
 
+def test_a_hosts_own_output_keeps_the_messages_of_its_calls():
+    # A caller of the same library beside the module, which installed its
+    # output first: its own calls still print there, the module's do not.
+    script = textwrap.dedent("""
+        import cmdpaths, sys
+        ffi = cmdpaths._ffi
+        lib = ffi.dlopen(sys.argv[1])
+        got = []
+        write = ffi.callback("void(void *, const char *, size_t)", lambda c, t, n: got.append(ffi.string(t, n)))
+        lib.cmdpaths_set_output(ffi.new("cmdpaths_output *", {"write": write, "ctx": ffi.NULL}))
+        cat = cmdpaths.Catalogue(sys.argv[1])
+        empty = next(c for c in cat if c.kind == "empty" and c.number < 255)
+        attr = (empty.number << 16) | 1
+        try:
+            cat.lookup(attr)
+        except LookupError:
+            pass
+        assert lib.cmd_find_attr(empty.number - 1, 0, attr, ffi.NULL) == ffi.NULL
+        print(cat.last_output == got[0].decode(), len(got))
+    """)
+    r = subprocess.run([sys.executable, "-c", script, LIBRARY], capture_output=True, text=True)
+    assert (r.returncode, r.stderr, r.stdout) == (0, "", "True 1\n")
+
+
 def test_opening_what_is_no_catalogue_raises_oserror(tmp_path):
     with pytest.raises(OSError, match="libc.so.6 is not a libcmdpaths library"):
         cmdpaths.Catalogue("libc.so.6")
@@ -295,8 +320,12 @@ def test_close_and_the_context_manager():
         assert len(rec) == 1 and repr(rec).endswith(", 1 records>")
         rec.close()
     assert "closed" in repr(c)
-    with pytest.raises(ValueError, match="closed"):
-        c.lookup(e.attr, comp=e.component)
+    # Every call that reads the library, its functions or its tables.
+    for call in (lambda: c.lookup(e.attr, comp=e.component), lambda: c.component(e.component),
+                 lambda: c[e.component], lambda: list(c), lambda: c.entry(e.component, 0),
+                 lambda: c.path_index("yes"), lambda: c.find_path(e.cli)):
+        with pytest.raises(ValueError, match="closed"):
+            call()
     c.close()  # again: nothing to do
 
 

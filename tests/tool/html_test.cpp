@@ -80,8 +80,10 @@ TEST(HtmlSite, RefusesFoldersItMayNotReplace)
 {
     const std::string dir = scratch("refused");
     fs::create_directories(dir + "/mine");
+    fs::create_directories(dir + "/empty");
     std::ofstream(dir + "/mine/notes.txt") << "keep";
     std::ofstream(dir + "/file") << "keep";
+    fs::create_directory_symlink("empty", dir + "/link");
     struct Case {
         std::vector<std::string> argv;
         std::string err;
@@ -91,17 +93,22 @@ TEST(HtmlSite, RefusesFoldersItMayNotReplace)
         {{CMDPATHS_TOOL, "html", "a", "b"}, "cmdpaths html: unexpected argument 'b'\n"},
         {{CMDPATHS_TOOL, "html", "a", "--json"}, "cmdpaths html: unknown option '--json'\n"},
         {html(""), "cmdpaths html: OUTDIR '': the folder name is empty\n"},
+        {html(dir + "/mine/.."), "cmdpaths html: OUTDIR '" + dir + "/mine/..': give the folder by its own name, not '..'\n"},
+        {html(dir + "/empty/./"), "cmdpaths html: OUTDIR '" + dir + "/empty/./': give the folder by its own name, not '.'\n"},
         {html(dir + "/mine"), "cmdpaths html: OUTDIR '" + dir +
                                   "/mine': holds files that 'cmdpaths html' did not write (no .cmdpaths-html); "
                                   "give a new or an empty folder\n"},
         {html(dir + "/file"), "cmdpaths html: OUTDIR '" + dir + "/file': is not a folder\n"},
+        {html(dir + "/link"),
+         "cmdpaths html: OUTDIR '" + dir + "/link': is a symbolic link; give the folder that it names\n"},
         {html(dir + "/none/site"),
          "cmdpaths html: OUTDIR '" + dir + "/none/site': cannot create a folder in " + dir +
              "/none: No such file or directory\n"},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(refused(c.argv, run_program(c.argv), c.err));
-    EXPECT_EQ(files_in(dir), (std::set<std::string>{"file", "mine"}));
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"empty", "file", "link", "mine"}));
+    EXPECT_TRUE(files_in(dir + "/empty").empty());
     EXPECT_EQ(files_in(dir + "/mine"), std::set<std::string>{"notes.txt"});
 }
 

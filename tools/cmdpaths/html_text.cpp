@@ -186,12 +186,19 @@ void check_replaceable_folder(const std::string &folder_given, std::string_view 
     const std::string folder = without_trailing_slashes(folder_given);
     if (folder.empty())
         throw UsageError{what + ": the folder name is empty"};
+    // The site replaces OUTDIR by a rename, which a folder named by "." or
+    // ".." (a current folder, a parent of one) cannot undergo.
+    if (const std::string last = fs::path(folder).filename().string(); last == "." || last == "..")
+        throw UsageError{what + ": give the folder by its own name, not '" + last + "'"};
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) {
         if (errno == ENOENT)
             return;
         throw UsageError{what + ": " + system_error(errno)};
     }
+    // A link is refused, not followed: the site would replace the link.
+    if (S_ISLNK(st.st_mode))
+        throw UsageError{what + ": is a symbolic link; give the folder that it names"};
     if (!S_ISDIR(st.st_mode))
         throw UsageError{what + ": is not a folder"};
     std::error_code error;
