@@ -909,8 +909,9 @@ extern "C" {
     return library.cmd_find_attr(comp_idx, cid, attr, err);
 }
 
-char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool, uint32_t off_pos,
-                        uint32_t depth_pos, uint32_t parent_pos, char *buf_lo, char *buf_hi) {
+[[gnu::flatten]] char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
+                                         uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos, char *buf_lo,
+                                         char *buf_hi) {
     using namespace cmd_paths_engine;
     return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi,
                     library.aid_of_table(table, entry_idx, pool));
