@@ -1,10 +1,11 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // The lookups of libcmdpaths, written once over one catalogue's tables and
 // the state that they keep: the library runs them over its own tables and
-// process-wide state (one constant instance in cmd_paths.cpp), the cmdpaths
-// tool over the tables that its reader rebuilt from a library file, with
-// state of its own (cmd_paths.cpp compiled again with
-// CMD_PATHS_ENGINE_ONLY, which leaves out the exported functions and data).
+// process-wide state (the constant instance of cmd_paths_library.h), the
+// cmdpaths tool over the tables that its reader rebuilt from a library
+// file, with state of its own (cmd_paths.cpp and cmd_paths_find.cpp
+// compiled again with CMD_PATHS_ENGINE_ONLY, which leaves out the exported
+// functions and data).
 //
 // Every member is named as the library names the object it stands for, so
 // the lookups read as they would over the library's globals. An instance
