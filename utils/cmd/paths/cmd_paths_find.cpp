@@ -8,6 +8,7 @@
 #include "cmd_paths_compare.h"
 #include "cmd_paths_engine.h"
 #include "cmd_paths_index.h"
+#include "cmd_paths_sizing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +19,6 @@ namespace cmd_paths_engine {
 namespace {
 
 using namespace cmd_paths_compare;
-
-constexpr int32_t descriptor_limit = 10000;
-constexpr int32_t entry_limit = 100000;
 
 // A scan's cursor: the component index above, the entry position in the
 // low bits (positions stay below entry_limit).
