@@ -460,7 +460,7 @@ bool holds_command(const cmd_sr_cmd &rec, const comp_info_def &comp, int32_t com
 // write 0xFF, so such a record is told apart by what it holds: it is the
 // record of a command of this table with the same head id, the one given
 // or another that shares its record.
-inline bool Engine::record_of(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_idx, int32_t comp_num,
+CMD_PATHS_FOLDED inline bool Engine::record_of(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_idx, int32_t comp_num,
                int32_t head) const {
     if (rec.head_attr != head_attr) return false;
     if (((head_attr >> 16) & 0xFF) != 0xFF) return true;
@@ -625,7 +625,7 @@ int32_t Engine::find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t 
     return 1;
 }
 
-int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) const {
+CMD_PATHS_FOLDED int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) const {
     if (!cmd_paths_table_sizing()) {
         print("cmd_path_get: tables have no end\n");
         if (err) *err = bad_tables;
@@ -660,7 +660,7 @@ char *path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *
     return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi, {false, nullptr});
 }
 
-const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) const {
+CMD_PATHS_FOLDED const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) const {
     const Found f = find_by_attr(cid, attr);
     if (!f.entry) return nullptr;
     if (key_out) *key_out = f.entry->flags & CMD_ENTRY_KEY;
@@ -689,7 +689,7 @@ const char *Engine::cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) co
                        buf + CMD_PATH_BUF_SIZE);
 }
 
-const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) const {
+CMD_PATHS_FOLDED const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) const {
     require_own_data();
     char *buf = shared_path_buf();
     if (!buf) return nullptr;

@@ -21,6 +21,18 @@
 #include <pthread.h>
 #include <syslog.h>
 
+// The library's exports flatten their member over the constant instance.
+// gcc inlines the whole call tree so; clang 14 only the calls written in
+// the export. CMD_PATHS_FOLDED marks the members that an export reaches
+// further down, so that clang inlines them as well, the instance folds away
+// and no lookup reads the tables through it. The tool's build calls them
+// as plain functions.
+#if defined(__clang__) && !defined(CMD_PATHS_ENGINE_ONLY)
+#define CMD_PATHS_FOLDED [[gnu::always_inline]]
+#else
+#define CMD_PATHS_FOLDED
+#endif
+
 namespace cmd_paths_engine {
 
 // cmd_path_complete, as cmd_paths.h describes it.

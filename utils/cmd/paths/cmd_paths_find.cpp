@@ -38,7 +38,7 @@ bool found(uint32_t *cursor, uint32_t next, int32_t *comp_idx, int32_t c, int32_
 
 // Through the index: *cursor counts the words of the path's bucket already
 // read.
-int32_t Engine::find_path_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+CMD_PATHS_FOLDED int32_t Engine::find_path_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
                      int32_t *entry_idx) const {
     const uint32_t *header = cmdpaths_path_index;
     const uint32_t buckets = header[4 + 2 * kind];
@@ -85,7 +85,7 @@ int32_t Engine::find_path_indexed(int32_t kind, const char *path, uint32_t *curs
 
 // By scanning every table in order: *cursor is the next (component, entry)
 // to compare.
-int32_t Engine::find_path_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+CMD_PATHS_FOLDED int32_t Engine::find_path_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
                      int32_t *entry_idx) const {
     // Sizing proves that every walk below ends.
     if (!cmd_paths_table_sizing()) return 0;

@@ -41,7 +41,7 @@ inline void Engine::require_own_data() const {
 }
 
 // The state that the sizing writes and how it is published: cmd_paths.cpp.
-inline int32_t Engine::cmd_paths_table_sizing() const {
+CMD_PATHS_FOLDED inline int32_t Engine::cmd_paths_table_sizing() const {
     if (sized.load(std::memory_order_acquire)) return 1;
     const LockHold hold(sizing_lock);
     if (sized.load(std::memory_order_relaxed)) return 1;
