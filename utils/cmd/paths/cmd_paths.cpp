@@ -13,7 +13,7 @@
 #include "cmd_paths.h"
 #include "cmd_paths_engine.h"
 #include "cmd_paths_index.h"
-#include "own_data.h"
+#include "cmd_paths_sizing.h"
 #include "output.h"
 
 #include <atomic>
@@ -52,9 +52,8 @@ constexpr char source_file[] = "utils/cmd/paths/cmd_paths.cpp";
 constexpr unsigned name_not_found_line = 39;
 constexpr unsigned number_out_of_range_line = 56;
 
-// Walk limits: the arrays carry no length, only a terminator.
-constexpr int32_t descriptor_limit = 10000;
-constexpr int32_t entry_limit = 100000;
+// The search looks at no more than the first search_limit entries of a
+// table (the walk limits are cmd_paths_sizing.h's).
 constexpr int32_t search_limit = 10000;
 
 // The component whose fallback matches count as exact: the shared unit.
@@ -111,19 +110,6 @@ int32_t *cmd_max_entry_idx = nullptr;
 std::atomic<bool> sized{false};
 constinit pthread_mutex_t sizing_lock = PTHREAD_MUTEX_INITIALIZER;
 #endif
-
-// Holds a mutex for its scope. Locking a default mutex that the thread does
-// not hold cannot fail.
-class LockHold {
-  public:
-    explicit LockHold(pthread_mutex_t &m) : m_(m) { pthread_mutex_lock(&m_); }
-    ~LockHold() { pthread_mutex_unlock(&m_); }
-    LockHold(const LockHold &) = delete;
-    LockHold &operator=(const LockHold &) = delete;
-
-  private:
-    pthread_mutex_t &m_;
-};
 
 // The shared path buffer, allocated on first use and kept. Concurrent first
 // callers may each allocate; one block is published, the others released.
@@ -474,7 +460,7 @@ bool holds_command(const cmd_sr_cmd &rec, const comp_info_def &comp, int32_t com
 // write 0xFF, so such a record is told apart by what it holds: it is the
 // record of a command of this table with the same head id, the one given
 // or another that shares its record.
-inline bool Engine::record_of(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_idx, int32_t comp_num,
+CMD_PATHS_FOLDED inline bool Engine::record_of(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_idx, int32_t comp_num,
                int32_t head) const {
     if (rec.head_attr != head_attr) return false;
     if (((head_attr >> 16) & 0xFF) != 0xFF) return true;
@@ -554,22 +540,28 @@ Engine::find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_
     return &table[first];
 }
 
-// The same two passes as linear scans over the first search_limit records.
-[[gnu::noinline]] const cmd_path_entry *Engine::find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
-                                   uint32_t key) const {
-    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
-        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) {
-            set_exact_path_found(1);
-            return &table[k];
-        }
-    }
-    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k) {
-        if ((table[k].attr & match_key_mask) == key) {
-            if (comp_idx == shared_comp_idx) set_exact_path_found(1);
-            return &table[k];
-        }
-    }
-    return nullptr;
+// The same two passes as linear scans over the first search_limit records:
+// the entry found, and whether the search counts as exact. Out of line, to
+// keep the indexed search small, and free of the instance, so that the
+// library's exports, which fold theirs, pass none.
+struct Scanned {
+    const cmd_path_entry *entry;
+    bool exact;
+};
+
+[[gnu::noinline]] Scanned scan_table(const cmd_path_entry *table, int32_t comp_idx, int32_t cid, uint32_t key) {
+    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k)
+        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) return {&table[k], true};
+    for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k)
+        if ((table[k].attr & match_key_mask) == key) return {&table[k], comp_idx == shared_comp_idx};
+    return {nullptr, false};
+}
+
+[[gnu::always_inline]] inline const cmd_path_entry *Engine::find_scanned(const cmd_path_entry *table, int32_t comp_idx,
+                                                                        int32_t cid, uint32_t key) const {
+    const Scanned s = scan_table(table, comp_idx, cid, key);
+    if (s.exact) set_exact_path_found(1);
+    return s.entry;
 }
 
 // The first position below last_component_idx whose name equals `name`, or
@@ -612,12 +604,6 @@ inline int32_t Engine::name_position(const char *name) const {
     return find_scanned(table, comp_idx, cid, key);
 }
 
-void Engine::require_own_data() const {
-#ifndef CMD_PATHS_ENGINE_ONLY
-    if (own_data) cmd_paths_internal::require_own_data();
-#endif
-}
-
 int32_t Engine::find_comp_index_from_name(const char *name, int32_t, int32_t *comp_num) const {
     require_own_data();
     if (const int32_t i = name_position(name); i >= 0) {
@@ -639,42 +625,7 @@ int32_t Engine::find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t 
     return 1;
 }
 
-int32_t Engine::cmd_paths_table_sizing() const {
-    if (sized.load(std::memory_order_acquire)) return 1;
-    const LockHold hold(sizing_lock);
-    if (sized.load(std::memory_order_relaxed)) return 1;
-    require_own_data();
-
-    int32_t n = 0;
-    while (n < descriptor_limit && comp_info_table_def[n].comp_num != 0) ++n;
-    if (n == descriptor_limit) return 0;
-
-    int32_t *highest = nullptr;
-    if (n > 0) {
-        highest = static_cast<int32_t *>(std::malloc(sizeof(int32_t) * size_t(n)));
-        if (!highest) return 0;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        const cmd_path_entry *table = comp_info_table_def[i].entries;
-        if (!table) {
-            highest[i] = 0;
-            continue;
-        }
-        int32_t k = 0;
-        while (k < entry_limit && table[k].entry_num != 0) ++k;
-        if (k == entry_limit) {
-            std::free(highest);
-            return 0;
-        }
-        highest[i] = k - 1;
-    }
-    cmd_max_entry_idx = highest;
-    cmd_max_comp_idx = n - 1;
-    sized.store(true, std::memory_order_release);
-    return 1;
-}
-
-int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) const {
+CMD_PATHS_FOLDED int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) const {
     if (!cmd_paths_table_sizing()) {
         print("cmd_path_get: tables have no end\n");
         if (err) *err = bad_tables;
@@ -709,7 +660,7 @@ char *path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *
     return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi, {false, nullptr});
 }
 
-const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) const {
+CMD_PATHS_FOLDED const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) const {
     const Found f = find_by_attr(cid, attr);
     if (!f.entry) return nullptr;
     if (key_out) *key_out = f.entry->flags & CMD_ENTRY_KEY;
@@ -738,7 +689,7 @@ const char *Engine::cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) co
                        buf + CMD_PATH_BUF_SIZE);
 }
 
-const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) const {
+CMD_PATHS_FOLDED const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) const {
     require_own_data();
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
@@ -909,8 +860,9 @@ extern "C" {
     return library.cmd_find_attr(comp_idx, cid, attr, err);
 }
 
-char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool, uint32_t off_pos,
-                        uint32_t depth_pos, uint32_t parent_pos, char *buf_lo, char *buf_hi) {
+[[gnu::flatten]] char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
+                                         uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos, char *buf_lo,
+                                         char *buf_hi) {
     using namespace cmd_paths_engine;
     return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi,
                     library.aid_of_table(table, entry_idx, pool));

@@ -1,10 +1,11 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // The lookups of libcmdpaths, written once over one catalogue's tables and
 // the state that they keep: the library runs them over its own tables and
-// process-wide state (one constant instance in cmd_paths.cpp), the cmdpaths
-// tool over the tables that its reader rebuilt from a library file, with
-// state of its own (cmd_paths.cpp compiled again with
-// CMD_PATHS_ENGINE_ONLY, which leaves out the exported functions and data).
+// process-wide state (the constant instance of cmd_paths_library.h), the
+// cmdpaths tool over the tables that its reader rebuilt from a library
+// file, with state of its own (cmd_paths.cpp and cmd_paths_find.cpp
+// compiled again with CMD_PATHS_ENGINE_ONLY, which leaves out the exported
+// functions and data).
 //
 // Every member is named as the library names the object it stands for, so
 // the lookups read as they would over the library's globals. An instance
@@ -19,6 +20,18 @@
 #include <cstdint>
 #include <pthread.h>
 #include <syslog.h>
+
+// The library's exports flatten their member over the constant instance.
+// gcc inlines the whole call tree so; clang 14 only the calls written in
+// the export. CMD_PATHS_FOLDED marks the members that an export reaches
+// further down, so that clang inlines them as well, the instance folds away
+// and no lookup reads the tables through it. The tool's build calls them
+// as plain functions.
+#if defined(__clang__) && !defined(CMD_PATHS_ENGINE_ONLY)
+#define CMD_PATHS_FOLDED [[gnu::always_inline]]
+#else
+#define CMD_PATHS_FOLDED
+#endif
 
 namespace cmd_paths_engine {
 

@@ -8,6 +8,7 @@
 #include "cmd_paths_compare.h"
 #include "cmd_paths_engine.h"
 #include "cmd_paths_index.h"
+#include "cmd_paths_sizing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +19,6 @@ namespace cmd_paths_engine {
 namespace {
 
 using namespace cmd_paths_compare;
-
-constexpr int32_t descriptor_limit = 10000;
-constexpr int32_t entry_limit = 100000;
 
 // A scan's cursor: the component index above, the entry position in the
 // low bits (positions stay below entry_limit).
@@ -40,7 +38,7 @@ bool found(uint32_t *cursor, uint32_t next, int32_t *comp_idx, int32_t c, int32_
 
 // Through the index: *cursor counts the words of the path's bucket already
 // read.
-int32_t Engine::find_path_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+CMD_PATHS_FOLDED int32_t Engine::find_path_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
                      int32_t *entry_idx) const {
     const uint32_t *header = cmdpaths_path_index;
     const uint32_t buckets = header[4 + 2 * kind];
@@ -87,7 +85,7 @@ int32_t Engine::find_path_indexed(int32_t kind, const char *path, uint32_t *curs
 
 // By scanning every table in order: *cursor is the next (component, entry)
 // to compare.
-int32_t Engine::find_path_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+CMD_PATHS_FOLDED int32_t Engine::find_path_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
                      int32_t *entry_idx) const {
     // Sizing proves that every walk below ends.
     if (!cmd_paths_table_sizing()) return 0;
