@@ -6,6 +6,8 @@
 # what is wrong; it is never run with other answers.
 #   MODE header: through cmd_paths.h.
 #   MODE own_externs: the host declares the data itself.
+#   MODE find_only: as own_externs, with the reverse lookup as the first
+#     call.
 #   MODE legacy: the host declares the data itself and links against a
 #     library that lets it copy the data (LEGACY, as older releases did).
 #   KIND pie (the toolchain's default), nopie (-fno-pie -no-pie), pic
@@ -24,6 +26,8 @@ file(MAKE_DIRECTORY ${WORK})
 set(defines)
 if(MODE STREQUAL "own_externs" OR MODE STREQUAL "legacy")
   set(defines -DOWN_EXTERNS)
+elseif(MODE STREQUAL "find_only")
+  set(defines -DOWN_EXTERNS -DFIND_ONLY)
 endif()
 set(kind_flags)
 if(KIND STREQUAL "nopie")

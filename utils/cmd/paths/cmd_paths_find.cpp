@@ -7,6 +7,7 @@
 #include "cmd_paths.h"
 #include "cmd_paths_compare.h"
 #include "cmd_paths_index.h"
+#include "own_data.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +116,8 @@ int32_t find_scanned(int32_t kind, const char *path, uint32_t *cursor, int32_t *
 extern "C" int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
                                       int32_t *comp_idx, int32_t *entry_idx) {
     if (kind < 0 || kind > 3 || !path || !cursor || !comp_idx || !entry_idx) return 0;
+    // The index never sizes the catalogue, whose first sizing checks too.
+    cmd_paths_internal::require_own_data();
     // Taken into a register first: a test of the address in memory would
     // need a GOT entry that the loader relocates.
     const uint32_t *index = cmdpaths_path_index;
