@@ -33,6 +33,7 @@ int main(void) {
     int32_t comp_idx = -1, entry_idx = -1;
     const int32_t found = cmdpaths_find_path(3, "/@/show/grow/one", &cursor, &comp_idx, &entry_idx);
     printf("/@/show/grow/one: %d at %d/%d\n", (int)found, (int)comp_idx, (int)entry_idx);
+    fflush(stdout); /* an answer shows, also when a later call is refused */
 #endif
     /* A call first, as most hosts make one before they read the tables: a
      * library that refuses this host does it here, before any answer. */
