@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <istream>
 #include <streambuf>
 
@@ -222,6 +223,118 @@ private:
     std::vector<Anchored> anchors_;
 };
 
+// The place of byte `at` of `text`, counted as the parser counts: lines and
+// columns from 1, a byte order mark not counted.
+ReadError place_of(std::string_view text, std::size_t at, std::string message)
+{
+    const std::size_t line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t begin = line_start == std::string_view::npos || at == 0 ? 0 : line_start + 1;
+    std::size_t column = at - begin;
+    if (begin == 0 && text.starts_with("\xef\xbb\xbf") && column >= 3)
+        column -= 3;
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(begin), '\n');
+    return {static_cast<int>(line) + 1, static_cast<int>(column) + 1, std::move(message)};
+}
+
+std::string too_deep() { return "the definitions nest deeper than " + std::to_string(max_depth) + " levels here; they need six"; }
+
+// The parser reads a collection in brackets to its end before it hands
+// over its first event, and holds all of it meanwhile: a deep one is found
+// here first, by the brackets that open a collection (where a node begins,
+// outside quotes, comments and block scalars). Only a collection really
+// opened is counted, so that no text of the definitions is refused here
+// that the parser would read.
+std::optional<ReadError> nests_too_deep(std::string_view text)
+{
+    int depth = 0;
+    bool node_start = true;  // a node may begin at the next character
+    int line_indent = 0;     // of the current line
+    int block_scalar = -1;   // the indentation a block scalar's lines exceed
+    bool line_begins = true; // only spaces so far on this line
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            line_begins = true;
+            line_indent = 0;
+            if (depth == 0)
+                node_start = true;
+            continue;
+        }
+        if (line_begins) {
+            if (c == ' ') {
+                ++line_indent;
+                continue;
+            }
+            line_begins = false;
+            if (block_scalar >= 0 && line_indent > block_scalar) {
+                i = std::min(text.find('\n', i), text.size()) - 1;
+                continue;
+            }
+            block_scalar = -1;
+        }
+        if (c == ' ' || c == '\t' || c == '\r')
+            continue;
+        if (c == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n')) {
+            i = std::min(text.find('\n', i), text.size()) - 1;
+            continue;
+        }
+        if (node_start && (c == '"' || c == '\'')) {
+            // A quoted text: '' stands for ' in single quotes, and \" is
+            // escaped in double quotes.
+            for (++i; i < text.size(); ++i) {
+                if (c == '"' && text[i] == '\\')
+                    ++i;
+                else if (text[i] == c && !(c == '\'' && i + 1 < text.size() && text[i + 1] == '\'' && ++i))
+                    break;
+            }
+            node_start = false;
+            continue;
+        }
+        if (node_start && (c == '&' || c == '!')) { // an anchor or a tag before the node
+            while (i + 1 < text.size() && std::string_view(" \t\r\n,[]{}").find(text[i + 1]) == std::string_view::npos)
+                ++i;
+            continue;
+        }
+        if (node_start && depth == 0 && (c == '|' || c == '>')) {
+            block_scalar = line_indent;
+            i = std::min(text.find('\n', i), text.size()) - 1;
+            continue;
+        }
+        if (node_start && (c == '[' || c == '{')) {
+            if (++depth > max_depth)
+                return place_of(text, i, too_deep());
+            continue;
+        }
+        if (depth > 0 && (c == ']' || c == '}')) {
+            --depth;
+            node_start = false;
+            continue;
+        }
+        if (depth > 0 && c == ',') {
+            node_start = true;
+            continue;
+        }
+        // The indicators after which a node begins: "- ", ": ", "? " (or
+        // ':' right before a bracket or quote, in brackets).
+        if ((c == '-' || c == '?' || c == ':') &&
+            (i + 1 == text.size() || std::string_view(" \t\r\n").find(text[i + 1]) != std::string_view::npos ||
+             (c == ':' && depth > 0))) {
+            node_start = true;
+            continue;
+        }
+        node_start = false;
+        // A plain text runs to the next indicator; in brackets it ends at
+        // one of ",[]{}".
+        while (i + 1 < text.size() && text[i + 1] != '\n' &&
+               !(depth > 0 && std::string_view(",[]{}").find(text[i + 1]) != std::string_view::npos) &&
+               !(text[i + 1] == ':' && (i + 2 == text.size() || std::string_view(" \t\r\n").find(text[i + 2]) != std::string_view::npos)) &&
+               !(depth > 0 && text[i + 1] == ':') &&
+               !(text[i + 1] == '#' && (text[i] == ' ' || text[i] == '\t')))
+            ++i;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 const Node *Node::find(std::string_view key) const
@@ -236,6 +349,15 @@ const Node *Node::find(std::string_view key) const
 
 bool read_document(std::string_view text, Document &doc, ReadError &error)
 {
+    // The parser reads a NUL in a plain text as the end of the text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        error = place_of(text, nul, "a NUL byte; the definitions are text, which holds none");
+        return false;
+    }
+    if (auto deep = nests_too_deep(text)) {
+        error = std::move(*deep);
+        return false;
+    }
     ViewBuffer buffer(text);
     std::istream in(&buffer);
     Builder builder(doc, text);

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,7 +29,10 @@ void commit_step(std::size_t step)
     if (at("CMDPATHS_GEN_PAUSE_AT")) {
         std::fputs("paused\n", stderr);
         if (const char *fifo = std::getenv("CMDPATHS_GEN_RESUME")) {
-            const int fd = ::open(fifo, O_RDONLY | O_CLOEXEC);
+            int fd;
+            while ((fd = ::open(fifo, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+                // a stop signal, noted by the compiler's handler: wait on
+            }
             if (fd >= 0)
                 ::close(fd);
         }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -483,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:2:15: error: an alias inside the node that its anchor names would repeat that "
                   "node without end\n" + summary(1)},
         ErrorCase{"DepthLimit", one_unit, "unit: aa\ncommands: " + std::string(70, '[') + std::string(70, ']') + "\n",
-                  "cat/aa.yaml:2:74: error: the definitions nest deeper than 64 levels here; they need six\n" +
+                  "cat/aa.yaml:2:75: error: the definitions nest deeper than 64 levels here; they need six\n" +
                       summary(1)},
         ErrorCase{"StrayComma", one_unit, "[unit, aa]\n,\n",
                   "cat/aa.yaml:2:1: error: YAML syntax: a ',' outside a list or mapping in brackets\n" +
@@ -492,8 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
         // whole.
         ErrorCase{"LibraryMessageEscaped", one_unit, "unit: aa\ncommands: [\"\\\x1b\"]\n",
                   "cat/aa.yaml:2:15: error: YAML syntax: unknown escape character: \\x1b\n" + summary(1)},
-        ErrorCase{"LibraryMessageWithNul", one_unit, std::string("unit: aa\ncommands: [\"\\\0\"]\n", 24),
-                  "cat/aa.yaml:2:15: error: YAML syntax: unknown escape character: \\x00\n" + summary(1)},
+        ErrorCase{"NulAfterAnEscape", one_unit, std::string("unit: aa\ncommands: [\"\\\0\"]\n", 24),
+                  "cat/aa.yaml:2:14: error: a NUL byte; the definitions are text, which holds none\n" + summary(1)},
         ErrorCase{"SecondDocument", one_unit, unit_aa("  []\n---\nunit: aa\n"),
                   "cat/aa.yaml:5:1: error: a second YAML document; a definitions file holds one\n" + summary(1)},
         ErrorCase{"EmptyFile", one_unit, "# nothing\n",
@@ -1475,6 +1476,23 @@ void wait_until_written(Started &r, const std::string &text)
     }
 }
 
+// Lets the run `r`, paused in the fault-injection build, go on through the
+// FIFO `resume`, or fails when it has ended instead.
+void resume_run(Started &r, const fs::path &resume)
+{
+    for (;;) {
+        if (const int fd = ::open(resume.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        if (r.status == -1 && ::waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
+            ADD_FAILURE() << "the paused run has ended";
+            return;
+        }
+        ::usleep(1000);
+    }
+}
+
 std::string shell_quoted(const std::string &s) { return "'" + s + "'"; }
 
 // Whether the sources of `dir` link into a shared library, as a build links
@@ -1590,7 +1608,7 @@ TEST(Output, RunsIntoOneFolderWaitForEachOther)
     wait_until_written(b, waiting);
     // A stopped inside its commit: the commit ends first.
     ::kill(a.pid, SIGTERM);
-    ::close(::open(resume.c_str(), O_WRONLY));
+    resume_run(a, resume);
     const int a_status = wait_for(a);
     EXPECT_TRUE(WIFSIGNALED(a_status) && WTERMSIG(a_status) == SIGTERM);
     EXPECT_EQ(read_file(a.err), "paused\ncmdpaths-gen: stopped by Terminated, after the sources were in place\n");
@@ -1611,6 +1629,136 @@ TEST(Output, RunsIntoOneFolderWaitForEachOther)
         const auto left = s.outputs();
         EXPECT_TRUE(left == set_a || left == set_b);
     }
+}
+
+// ---- Hostile inputs ------------------------------------------------------------------
+
+// Inputs made to mislead or exhaust the compiler: each gets one clear
+// message at its place, and nothing is written. (Their memory is measured
+// by scripts/bench/compiler-memory, not here.)
+TEST(HostileInputs, AreRefusedAtTheirPlace)
+{
+    const std::string commands = "unit: aa\ncommands:\n  - cid: 1\n    entries:\n";
+    const std::string nul(1, '\0');
+    const struct {
+        const char *what;
+        std::string unit;
+        std::string messages;
+    } cases[] = {
+        // The parser read "a<NUL>b" as "a\b": a NUL anywhere is refused.
+        {"NUL in a plain text", commands + "      - {attr: 1, type: 1, cli: /configure@/a" + nul + "bc}\n",
+         "cat/aa.yaml:5:46: error: a NUL byte; the definitions are text, which holds none\n"},
+        {"NUL in a comment", "# a" + nul + "\n" + commands + "      - {attr: 1, type: 1, cli: /a@}\n",
+         "cat/aa.yaml:1:4: error: a NUL byte; the definitions are text, which holds none\n"},
+        {"NUL after a byte order mark", "\xef\xbb\xbf" + nul,
+         "cat/aa.yaml:1:1: error: a NUL byte; the definitions are text, which holds none\n"},
+        // A megabyte of '[' is refused at the 65th, before the parser reads
+        // the rest.
+        {"a run of brackets", "unit: aa\ncommands: " + std::string(1 << 20, '['),
+         "cat/aa.yaml:2:75: error: the definitions nest deeper than 64 levels here; they need six\n"},
+        {"brackets in braces", "unit: aa\ncommands: " + std::string(40, '[') + std::string(40, '{'),
+         "cat/aa.yaml:2:75: error: the definitions nest deeper than 64 levels here; they need six\n"},
+    };
+    for (const auto &c : cases) {
+        Scratch s;
+        s.write("registry.yaml", one_unit);
+        s.write("aa.yaml", c.unit);
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.err, c.messages + summary(1)) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_TRUE(s.outputs().empty()) << c.what;
+    }
+}
+
+// Brackets that open no collection are not counted: in a plain text, in
+// quotes, in a comment, in a block scalar, or closed again.
+TEST(HostileInputs, BracketsThatOpenNothingAreRead)
+{
+    const std::string deep(70, '['), closed = std::string(60, '[') + std::string(60, ']');
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", "# " + deep + "\nunit: aa\ncommands:\n  - cid: 1\n    entries:\n"
+                       "      - attr: 1\n        type: 2\n        cli: /a@/x" + deep + "\n"
+                       "        enum: {0: '" + deep + "', 1: \"" + std::string(70, '{') + "\"}\n"
+                       "      - {attr: 2, type: 1, cli: /a@/y}  # " + deep + "\n"
+                       "nothing: |\n  " + deep + "\n  " + deep + "\n"
+                       "again: " + closed + "\nmore: " + closed + "\n");
+    const Outcome r = s.generate();
+    // Read whole: the messages are about the unknown keys at the end.
+    EXPECT_EQ(r.err, "cat/aa.yaml:11:1: error: unknown key \"nothing\" in a unit file; expected unit, commands\n"
+                     "cat/aa.yaml:14:1: error: unknown key \"again\" in a unit file; expected unit, commands\n"
+                     "cat/aa.yaml:15:1: error: unknown key \"more\" in a unit file; expected unit, commands\n" +
+                         summary(3));
+}
+
+// Millions of errors are counted, and 50 of them shown (--max-errors).
+TEST(HostileInputs, ErrorsBeyondTheLimitAreCounted)
+{
+    std::string unit = "unit: aa\ncommands: []\n";
+    for (int i = 0; i < 2000; ++i)
+        unit += "k" + std::to_string(i) + ": 1\n";
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit);
+    for (const auto &[args, shown] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"cat", "out"}, 50}, {{"--max-errors=3", "cat", "out"}, 3}, {{"--max-errors", "0", "cat", "out"}, 2000}}) {
+        const Outcome r = s.run(args);
+        std::istringstream lines(r.err);
+        std::vector<std::string> got;
+        for (std::string line; std::getline(lines, line);)
+            got.push_back(line);
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(shown) + (shown < 2000 ? 2 : 1)) << shown;
+        EXPECT_EQ(got[static_cast<std::size_t>(shown) - 1],
+                  "cat/aa.yaml:" + std::to_string(shown + 2) + ":1: error: unknown key \"k" + std::to_string(shown - 1) +
+                      "\" in a unit file; expected unit, commands");
+        if (shown < 2000) {
+            EXPECT_EQ(got[static_cast<std::size_t>(shown)],
+                      "cmdpaths-gen: " + std::to_string(2000 - shown) + " errors more not shown (--max-errors=" +
+                          std::to_string(shown) + ")");
+        }
+        EXPECT_EQ(got.back(), "cmdpaths-gen: 2000 errors, 0 warnings; nothing written");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// Out of memory, the run ends with one line, never an abort.
+TEST(HostileInputs, OutOfMemoryIsOneLine)
+{
+#ifdef CMDPATHS_SANITIZED
+    GTEST_SKIP() << "the sanitizers' run time needs more address space than the limit leaves";
+#endif
+    std::string unit = "unit: aa\ncommands:\n  - cid: 1\n    entries:\n";
+    for (int i = 0; i < 100000; ++i)
+        unit += "      - {attr: " + std::to_string(i % 60000 + 1) + ", type: 1, cli: /a@/x" + std::to_string(i) + "}\n";
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit);
+    const Outcome r = s.run({"cat", "out"}, {.before = [] {
+        const rlimit limit{48u << 20, 48u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }});
+    EXPECT_EQ(r.err, "cmdpaths-gen: out of memory; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(s.outputs().empty());
+}
+
+// What stands where the output goes is named, with what to do.
+TEST(HostileInputs, WhatStandsInPlaceOfTheOutputIsNamed)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    fs::create_symlink("gone/out", s.root() / "out");
+    Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cmdpaths-gen: out: is a symbolic link to \"gone/out\", which does not exist; make that folder "
+                     "or remove the link; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+    fs::remove(s.root() / "out");
+    std::ofstream(s.root() / "out") << "a file";
+    r = s.generate();
+    EXPECT_EQ(r.err, "cmdpaths-gen: out: cannot create the folder: " + std::string(std::strerror(ENOTDIR)) +
+                         " (a file stands there; remove it or name another folder); nothing written\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 // Aliases within their bound are read like what they repeat.

@@ -11,7 +11,8 @@
 #   MODE legacy: the host declares the data itself and links against a
 #     library that lets it copy the data (LEGACY, as older releases did).
 #   KIND pie (the toolchain's default), nopie (-fno-pie -no-pie), pic
-#     (-fPIC), each as C, or as C++ with LANG cxx.
+#     (-fPIC), large (-fno-pie -no-pie -mcmodel=large), each as C, or as
+#     C++ with LANG cxx.
 #   OUTCOME, the one expected of this target:
 #     exact    the host holds no copy and answers as expected (EXPECTED),
 #              also against N, alike with the host built against N + 1;
@@ -34,6 +35,8 @@ if(KIND STREQUAL "nopie")
   set(kind_flags -fno-pie -no-pie)
 elseif(KIND STREQUAL "pic")
   set(kind_flags -fPIC)
+elseif(KIND STREQUAL "large")
+  set(kind_flags -fno-pie -no-pie -mcmodel=large)
 endif()
 set(compiler ${CC})
 set(source ${SOURCE})
