@@ -64,7 +64,9 @@ public:
         refuse_tag(mark, tag);
         Node *n = make(Node::Type::scalar, mark);
         n->plain = tag == "?";
-        n->scalar = value;
+        char *text = doc_.arena.take<char>(value.size());
+        std::copy(value.begin(), value.end(), text);
+        n->set_scalar(text, value.size());
         leaf(n, 1 + value.size(), anchor);
     }
 
@@ -112,6 +114,7 @@ private:
         Node *node;
         std::size_t weight;
         YAML::anchor_t anchor;
+        std::size_t first; // its first item in items_
     };
 
     // Only the first document becomes a tree; of the second, its place.
@@ -182,7 +185,7 @@ private:
     void attach(const Node *n, std::size_t weight)
     {
         if (!open_.empty()) {
-            open_.back().node->items.push_back(n);
+            items_.push_back(n);
             open_.back().weight += weight;
         }
     }
@@ -202,7 +205,7 @@ private:
                            " levels here; they need six");
         Node *n = make(type, mark);
         remember(anchor, n, 0);
-        open_.push_back({n, 1, anchor});
+        open_.push_back({n, 1, anchor, items_.size()});
     }
 
     void close()
@@ -211,6 +214,12 @@ private:
             return;
         const Open o = open_.back();
         open_.pop_back();
+        // Its items, the last of items_, move to the arena in one piece.
+        const std::size_t n = items_.size() - o.first;
+        const Node **items = doc_.arena.take<const Node *>(n);
+        std::copy(items_.begin() + static_cast<std::ptrdiff_t>(o.first), items_.end(), items);
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(o.first), items_.end());
+        o.node->set_items(items, n);
         remember(o.anchor, o.node, o.weight);
         attach(o.node, o.weight);
     }
@@ -220,6 +229,7 @@ private:
     const std::size_t allowed_;
     std::size_t added_ = 0;
     std::vector<Open> open_;
+    std::deque<const Node *> items_; // of the open collections, in turn; never moved
     std::vector<Anchored> anchors_;
 };
 
@@ -341,10 +351,26 @@ const Node *Node::find(std::string_view key) const
 {
     if (type != Type::map)
         return nullptr;
-    for (std::size_t i = 0; i + 1 < items.size(); i += 2)
-        if (items[i]->is_scalar() && items[i]->scalar == key)
-            return items[i + 1];
+    const auto all = items();
+    for (std::size_t i = 0; i + 1 < all.size(); i += 2)
+        if (all[i]->is_scalar() && all[i]->scalar() == key)
+            return all[i + 1];
     return nullptr;
+}
+
+void *Arena::take_bytes(std::size_t bytes, std::size_t align)
+{
+    constexpr std::size_t chunk = 64 * 1024, unit = sizeof(std::max_align_t);
+    used_ = (used_ + align - 1) / align * align;
+    if (used_ > room_ || bytes > room_ - used_) {
+        const std::size_t size = std::max(chunk, (bytes + unit - 1) / unit * unit);
+        chunks_.emplace_back(new std::max_align_t[size / unit]);
+        used_ = 0;
+        room_ = size;
+    }
+    void *p = reinterpret_cast<std::byte *>(chunks_.back().get()) + used_;
+    used_ += bytes;
+    return p;
 }
 
 bool read_document(std::string_view text, Document &doc, ReadError &error)
