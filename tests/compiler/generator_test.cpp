@@ -75,6 +75,19 @@ std::string read_file(const fs::path &p)
     return s.str();
 }
 
+// In a child: runs `program` with `args`, killed once the test's own time
+// (ctest's TIMEOUT) has run out.
+[[noreturn]] void exec_timed(std::string program, std::vector<std::string> &args)
+{
+    ::alarm(CMDPATHS_TEST_TIMEOUT);
+    std::vector<char *> argv = {program.data()};
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
 // A scratch folder holding a catalogue folder "cat"; the generator runs in
 // it, so messages name "cat/<file>".
 class Scratch {
@@ -153,13 +166,7 @@ public:
             if (options.unprivileged && ::geteuid() == 0 &&
                 (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(126);
-            ::alarm(CMDPATHS_TEST_TIMEOUT);
-            std::vector<char *> argv = {program.data()};
-            for (auto &a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
+            exec_timed(program, args);
         }
         Outcome r;
         if (options.terminal) {
@@ -1445,13 +1452,7 @@ Started start_faulty(const Scratch &s, std::vector<std::string> args,
         const int o = ::open("/dev/null", O_WRONLY);
         ::dup2(o, 1);
         ::dup2(e, 2);
-        ::alarm(CMDPATHS_TEST_TIMEOUT);
-        std::vector<char *> argv = {program.data()};
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        exec_timed(program, args);
     }
     return r;
 }
