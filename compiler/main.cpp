@@ -17,6 +17,7 @@
 #include "path_index.h"
 #include "reader.h"
 #include "render.h"
+#include "suggest.h"
 #include "tables.h"
 
 #include <signal.h>
@@ -66,6 +67,17 @@ int bad_arguments(const std::string &what)
 {
     std::fprintf(stderr, "cmdpaths-gen: %s\n%s", what.c_str(), usage);
     return 2;
+}
+
+// "unknown option '-x'", and the option that it is a slip of.
+std::string unknown_option(std::string_view arg)
+{
+    std::string_view name = arg;
+    name.remove_prefix(std::min(name.find_first_not_of('-'), name.size()));
+    name = name.substr(0, name.find('='));
+    return "unknown option '" + std::string(arg) + "'" +
+           cmdpaths::suggest::did_you_mean(
+               name, {"fatal-warnings", "max-errors", "list-outputs", "color", "help", "version"}, "--");
 }
 
 std::string count(std::size_t n, const char *word)
@@ -171,10 +183,15 @@ int run(int argc, char **argv)
             colour_choice = *mode;
         } else if (arg == "--help" || arg == "-h")
             return std::fputs(usage, stdout) < 0 || std::fputs(help, stdout) < 0 || std::fflush(stdout) != 0;
-        else if (arg == "--version")
+        else if (arg == "--version" && argc > 2) {
+            // As cmdpaths --version x: one line, no usage.
+            std::fprintf(stderr, "cmdpaths-gen: unexpected argument '%s' with --version; try 'cmdpaths-gen --help'\n",
+                         argv[i == 1 ? 2 : 1]);
+            return 2;
+        } else if (arg == "--version")
             return std::puts("cmdpaths-gen " CMDPATHS_VERSION) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
         else if (arg.size() > 1 && arg[0] == '-')
-            return bad_arguments("unknown option '" + std::string(arg) + "'");
+            return bad_arguments(unknown_option(arg));
         else
             operands.emplace_back(arg);
     }

@@ -82,6 +82,8 @@ struct Fields : std::map<std::string, Field, std::less<>> {
     bool given_or_guessed(std::string_view key) const { return count(key) || guessed.count(key); }
 };
 
+using cmdpaths::suggest::closest;
+
 // "; did you mean "x"?" when `word` is a plausible slip of one of `known`.
 std::string did_you_mean(std::string_view word, const std::vector<std::string_view> &known,
                          std::string_view *guess = nullptr)
@@ -829,8 +831,7 @@ Unit parse_unit(const std::string &file, std::string_view text, const Component 
         if (auto f = r.fields(*root, "a unit file", {"unit", "commands"})) {
             if (auto name = r.need(*f, *root, "unit", "a unit file needs its unit name (unit: " + c.name + ")"))
                 if (auto s = r.text(*name, "the unit name"); s && *s != c.name)
-                    r.error(*name, "unit " + in_quotes(*s) + " does not match the file name; " + unit.file +
-                                       " defines unit " + in_quotes(c.name));
+                    r.error(*name, unit.file + " must define unit " + in_quotes(c.name) + ", not " + in_quotes(*s));
             if (auto commands = r.need(*f, *root, "commands", "a unit file needs its commands")) {
                 UnitReader u(r);
                 r.each(*commands, "commands", [&](const Node &n) { u.command(n, unit); });

@@ -73,13 +73,17 @@ int32_t cmd_sr_add_attr(void *cmd_list, uint32_t attr, uint32_t value,
                         const uint32_t *user_data, int32_t *out);
 int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
                            int32_t *comp_idx, int32_t *entry_idx);
+
+typedef struct cmdpaths_output {
+    void (*write)(void *ctx, const char *text, size_t len);
+    void *ctx;
+} cmdpaths_output;
+const cmdpaths_output *cmdpaths_set_output(const cmdpaths_output *output);
 """
 
 # The C library's calls that the module needs beside the catalogue's.
 LIBC_CDEF = """
-int fflush(void *stream);
 void free(void *ptr);
-void *calloc(size_t n, size_t size);
 """
 
 PATH_BUF_SIZE = 40000

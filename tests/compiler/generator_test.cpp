@@ -345,8 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
     Unit, DefinitionErrors,
     testing::Values(
         ErrorCase{"UnitName", one_unit, "unit: bb\ncommands: []\n",
-                  "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit "
-                  "\"aa\"\n" + summary(1)},
+                  "cat/aa.yaml:1:7: error: aa.yaml must define unit \"aa\", not \"bb\"\n" + summary(1)},
         ErrorCase{"UnknownAndRepeatedKeys", one_unit,
                   unit_aa(entry + "attr: 1\n        type: 1\n        cli: /a@\n        colour: red\n"
                                   "        type: 2\n"),
@@ -818,16 +817,16 @@ TEST(Rendering, ShowsTheSourceLineWithACaret)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"unit: bb\ncommands: []\n",
-         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "cat/aa.yaml:1:7: error: aa.yaml must define unit \"aa\", not \"bb\"\n"
          "    1 | unit: bb\n"
          "      |       ^\n"},
         {"unit: bb\r\ncommands: []\r\n",
-         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "cat/aa.yaml:1:7: error: aa.yaml must define unit \"aa\", not \"bb\"\n"
          "    1 | unit: bb\n"
          "      |       ^\n"},
         // Control characters and bytes that are no UTF-8 show as "?".
         {"unit: bb # \x01\xff\xf8\x80 \xe2\x82\xac\x7f\ncommands: []\n",
-         "cat/aa.yaml:1:7: error: unit \"bb\" does not match the file name; aa.yaml defines unit \"aa\"\n"
+         "cat/aa.yaml:1:7: error: aa.yaml must define unit \"aa\", not \"bb\"\n"
          "    1 | unit: bb # ???? \xe2\x82\xac?\n"
          "      |       ^\n"},
         {"unit: aa\ncommands: [\t{cid: x, entries: [ref: -1]}]\n",
@@ -1028,6 +1027,10 @@ TEST(CommandLine, BadArgumentsExitWith2)
         {{"cat"}, "expected CATALOGUE_DIR and OUT_DIR, got 1 operand"},
         {{"--list-outputs", "cat", "out"}, "expected CATALOGUE_DIR, got 2 operands"},
         {{"--fatal", "cat", "out"}, "unknown option '--fatal'"},
+        // A slip of an option is named, as in the definitions' messages.
+        {{"--fatal-warning", "cat", "out"}, "unknown option '--fatal-warning'; did you mean '--fatal-warnings'?"},
+        {{"--colour=never", "cat", "out"}, "unknown option '--colour=never'; did you mean '--color'?"},
+        {{"-list-output", "cat"}, "unknown option '-list-output'; did you mean '--list-outputs'?"},
         {{"--list-outputs", "--fatal-warnings", "cat"}, "--list-outputs takes no --fatal-warnings"},
         {{"missing", "out"}, "CATALOGUE_DIR 'missing' does not exist"},
         {{"cat/registry.yaml", "out"}, "CATALOGUE_DIR 'cat/registry.yaml' is a file, not a folder"},
@@ -1054,6 +1057,13 @@ TEST(CommandLine, BadArgumentsExitWith2)
     const Outcome version = s.run({"--version"});
     EXPECT_EQ(version.out, "cmdpaths-gen " CMDPATHS_VERSION "\n");
     EXPECT_EQ(version.status, 0);
+    // --version stands alone: one line, as cmdpaths --version x.
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--version", "x"}, {"x", "--version"}}) {
+        const Outcome r = s.run(args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "cmdpaths-gen: unexpected argument 'x' with --version; try 'cmdpaths-gen --help'\n");
+        EXPECT_EQ(r.status, 2);
+    }
 }
 
 TEST(CommandLine, ListOutputsNamesEveryFileInNumberOrder)

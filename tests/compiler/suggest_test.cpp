@@ -10,8 +10,8 @@
 
 namespace {
 
-using cmdpaths_gen::closest;
-using cmdpaths_gen::edit_distance;
+using cmdpaths::suggest::closest;
+using cmdpaths::suggest::edit_distance;
 
 TEST(EditDistance, CountsEachEditOnce)
 {

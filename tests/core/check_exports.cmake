@@ -11,7 +11,7 @@ set(functions
     find_comp_index_from_name find_comp_name_from_index cmd_paths_table_sizing
     cmd_paths_check_bounds cmd_find_attr cmd_path_complete cmd_xmlpath_get cmd_yesPath_get
     cmd_noPath_get cmd_path_get cmd_path_get_from_entry cmd_path_show cmd_enum_get
-    cmd_enum_map_get cmd_sr_add_attr cmdpaths_find_path)
+    cmd_enum_map_get cmd_sr_add_attr cmdpaths_find_path cmdpaths_set_output)
 set(tables comp_info_table_def component_idx_2_name last_component_idx cmd_comp_index
     cmd_exact_path_found)
 

@@ -260,7 +260,7 @@ TEST(Diff, RefusedOperandsExitTwo)
     const Case cases[] = {
         {{"diff", variant("base")}, "cmdpaths diff: missing NEW\n"},
         {{"diff", variant("base"), variant("base"), "x"}, "cmdpaths diff: unexpected argument 'x'\n"},
-        {{"diff", variant("base"), variant("base"), "--jsn"}, "cmdpaths diff: unknown option '--jsn'\n"},
+        {{"diff", variant("base"), variant("base"), "--jsn"}, "cmdpaths diff: unknown option '--jsn'; did you mean '--json'?\n"},
         {{"diff", "/nonexistent.so", variant("base")},
          "cmdpaths diff: OLD '/nonexistent.so': No such file or directory\n"},
         {{"diff", variant("base"), VARIANTS_DIR}, "cmdpaths diff: NEW '" VARIANTS_DIR "': not a file\n"},

@@ -69,7 +69,7 @@ soname=$(readelf -d "$scratch/example/libfan_paths.so.1.4.0" | sed -n 's/.*(SONA
 extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{print $3}' \
         | grep -v -e '^cmd_' -e '^comp_info_table_def$' -e '^component_idx_2_name$' \
                   -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' \
-                  -e '^cmdpaths_find_path$' || true)
+                  -e '^cmdpaths_find_path$' -e '^cmdpaths_set_output$' || true)
 [ -z "$extra" ] || fail "libfan_paths.so exports $extra"
 
 # The list of sources follows registry.yaml: a unit added to a built copy

@@ -84,7 +84,7 @@ expect libcmdpaths-dev include/cmdpaths/cmd_paths.h include/cmdpaths/cmd_paths_t
   "$lib/cmake/cmdpaths/cmdpathsConfig\.cmake" "$lib/cmake/cmdpaths/cmdpathsConfigVersion\.cmake" \
   "$lib/cmake/cmdpaths/cmdpaths-targets(-[a-z]+)?\.cmake" \
   "$lib/cmake/cmdpaths/CmdPaths[A-Za-z]+\.cmake" "$lib/cmake/cmdpaths/libcmdpaths\.map" \
-  "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/(cmd_paths|cmd_paths_find|own_data)\.cpp\.o" \
+  "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/(cmd_paths|cmd_paths_find|output|own_data)\.cpp\.o" \
   "share/man/man3/libcmdpaths\.3\.gz" "share/man/man3/cmd_path_get\.3\.gz" "share/man/man3/cmd_yesPath_get\.3\.gz" \
   "${doc//PKG/libcmdpaths-dev}" -- "share/man/man3/[A-Za-z_]+\.3\.gz"
 expect cmdpaths-tools bin/cmdpaths share/man/man1/cmdpaths\.1\.gz share/bash-completion/completions/cmdpaths \
@@ -95,8 +95,8 @@ expect cmdpaths-tools bin/cmdpaths share/man/man1/cmdpaths\.1\.gz share/bash-com
 
 # The Python module, and what it needs to import.
 python_files=$(dpkg-deb -c "$python_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
-for p in __init__.py _declarations.py py.typed; do
-  grep -qx "lib/python3/dist-packages/cmdpaths/$p" <<<"$python_files" || fail "python3-cmdpaths lacks cmdpaths/$p: $python_files"
+for p in cmdpaths/__init__.py cmdpaths/_declarations.py cmdpaths/py.typed "cmdpaths-$version.dist-info/METADATA"; do
+  grep -qx "lib/python3/dist-packages/$p" <<<"$python_files" || fail "python3-cmdpaths lacks $p: $python_files"
 done
 python_depends=$(dpkg-deb -f "$python_deb" Depends)
 for d in python3-cffi "libcmdpaths$major (>= $version)" "python3:any"; do
@@ -158,10 +158,12 @@ bash "$(dirname "$0")/hardening_test.sh" "$scratch/hardening" "${hardening[@]}" 
 # the build machine only).
 if ! $cross; then
   dpkg-deb -x "$python_deb" "$root"
-  components=$(LD_LIBRARY_PATH="$root/usr/lib/$triplet" PYTHONPATH="$root/usr/lib/python3/dist-packages" \
-    /usr/bin/python3 -c 'import cmdpaths; print(len(cmdpaths.Catalogue().components()))') ||
+  read -r components release < <(LD_LIBRARY_PATH="$root/usr/lib/$triplet" \
+    PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+    'import cmdpaths, importlib.metadata as m; print(len(cmdpaths.Catalogue()), m.version("cmdpaths"))') ||
     fail "the packaged python module does not load the packaged library"
   ((components > 0)) || fail "the packaged python module finds $components components"
+  [ "$release" = "$version" ] || fail "the packaged python module's metadata gives release $release"
 fi
 
 # cmdpaths.pc with plain paths: pkg-config drops the system include folder.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using cmdpaths_test::LogLine;
@@ -137,6 +138,95 @@ TEST(TableDump, NoPathBehindAFullYesPath) {
     const std::string yes = "/" + std::string(CMD_PATH_BUF_SIZE - 3, 'y');
     EXPECT_EQ(dump(5, 1), "   1    1 0x11050001    2 0 " + yes + "\n" +
                               "   1    1 0x11050001    2 1 /no/wide\n");
+}
+
+// An output installed with cmdpaths_set_output receives each message, as
+// one text, in place of standard output; the system log is unchanged.
+struct Messages {
+    std::vector<std::string> texts;
+    static void write(void *ctx, const char *text, size_t len) {
+        EXPECT_EQ(text[len], '\0');
+        static_cast<Messages *>(ctx)->texts.emplace_back(text, len);
+    }
+};
+
+// The messages of `call` through an output, and what reached standard output.
+template <class Call>
+std::pair<std::vector<std::string>, std::string> through_output(Call call) {
+    Messages got;
+    const cmdpaths_output output{Messages::write, &got};
+    StdoutCapture out;
+    EXPECT_EQ(cmdpaths_set_output(&output), nullptr);
+    call();
+    EXPECT_EQ(cmdpaths_set_output(nullptr), &output);
+    return {got.texts, out.text()};
+}
+
+TEST(TableDumpOutput, TakesEveryLineInsteadOfStandardOutput) {
+    cmdpaths_test::clear_log();
+    const auto [lines, printed] = through_output([] {
+        cmd_path_show(lacp, 1);
+        cmd_path_show(2, 0);
+        cmd_path_show(0, 0);
+    });
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(lines, (std::vector<std::string>{yes1, no1, yes2, yes3, yes4, yes5, yes6, no6,
+                                               "cmd_path_get: invalid attribute index 1 component 2\n",
+                                               "no table", "no table"}));
+    EXPECT_EQ(cmdpaths_test::log_lines(),
+              (std::vector<LogLine>{{5, "cmd_path_get: invalid component index 0\n"}}));
+    // Standard output again once the output is taken away.
+    EXPECT_EQ(dump(lacp, 2), yes1 + yes2 + yes3 + yes4 + yes5 + yes6);
+}
+
+// A line longer than the output's own buffer comes whole; without memory for
+// it, its first 1023 bytes.
+TEST(TableDumpOutput, LongLineComesWhole) {
+    const std::string yes = "   1    1 0x11050001    2 0 /" + std::string(CMD_PATH_BUF_SIZE - 3, 'y') + "\n";
+    EXPECT_EQ(through_output([] { cmd_path_show(5, 2); }).first, std::vector<std::string>{yes});
+    cmd_path_show(5, 99); // the shared path buffer exists: the failing allocation is the text's
+    const auto [cut, printed] = through_output([] {
+        cmdpaths_test::fail_allocations(1);
+        cmd_path_show(5, 2);
+        cmdpaths_test::fail_allocations(0);
+    });
+    EXPECT_EQ(cut, std::vector<std::string>{yes.substr(0, 1023)});
+    EXPECT_EQ(printed, "");
+}
+
+TEST(TableDumpOutput, NullWriteDiscards) {
+    const cmdpaths_output none{nullptr, nullptr};
+    StdoutCapture out;
+    cmdpaths_set_output(&none);
+    cmd_path_show(lacp, 0);
+    cmdpaths_set_output(nullptr);
+    EXPECT_EQ(out.text(), "");
+}
+
+// The output runs with no lock of the library held: it may call the library,
+// here one that prints (into the same output) and one that replaces it.
+TEST(TableDumpOutput, OutputMayCallTheLibrary) {
+    struct Reentrant {
+        std::vector<std::string> texts;
+        const cmdpaths_output *self = nullptr;
+        static void write(void *ctx, const char *text, size_t len) {
+            auto *r = static_cast<Reentrant *>(ctx);
+            r->texts.emplace_back(text, len);
+            if (r->texts.size() == 1) {
+                EXPECT_EQ(cmd_paths_check_bounds(1, 0, nullptr), 0);
+                EXPECT_EQ(cmdpaths_set_output(nullptr), r->self);
+            }
+        }
+    } r;
+    const cmdpaths_output output{Reentrant::write, &r};
+    r.self = &output;
+    StdoutCapture out;
+    cmdpaths_set_output(&output);
+    cmd_path_show(4, 0);
+    cmd_path_show(1, 0);
+    EXPECT_EQ(r.texts, (std::vector<std::string>{"   1    1 0x11040001    2 /@/show/other\n",
+                                                 "cmd_path_get: invalid attribute index 1 component 2\n"}));
+    EXPECT_EQ(out.text(), "no table");
 }
 
 // Run in a fresh process, where the shared buffer does not exist yet.

@@ -3,7 +3,9 @@
 // in which no lookup has happened yet: sizing, bounds, search, names,
 // enumeration membership, the reverse lookup of cli paths, and the dump in a
 // mode that lists nothing, which only allocates the shared path buffer. Each round is a fresh process, so
-// that the first-use sizing and allocation race every time.
+// that the first-use sizing and allocation race every time. Meanwhile one
+// more thread swaps the output of the library's messages, which every pass
+// makes once, between two outputs of the test's.
 #include "cmd_paths.h"
 
 #include <atomic>
@@ -27,6 +29,16 @@ constexpr int32_t silent_mode = 99;
 
 std::atomic<int> failures{0};
 
+// The two outputs that the messages go to, each counting what it received.
+constexpr char bounds_line[] = "cmd_path_get: invalid attribute index 0 component 1\n";
+std::atomic<int> received[2];
+void count(void *ctx, const char *text, size_t len) {
+    if (len != sizeof bounds_line - 1 || std::strcmp(text, bounds_line) != 0)
+        failures.fetch_add(1);
+    static_cast<std::atomic<int> *>(ctx)->fetch_add(1);
+}
+const cmdpaths_output outputs[2] = {{count, &received[0]}, {count, &received[1]}};
+
 void fail(const char *what, int32_t a, int32_t b) {
     failures.fetch_add(1);
     std::fprintf(stderr, "lookups_race: %s (%d, %d)\n", what, a, b);
@@ -36,6 +48,7 @@ void fail(const char *what, int32_t a, int32_t b) {
 // as a host reads them.
 void pass() {
     if (cmd_paths_table_sizing() != 1) fail("sizing failed", 0, 0);
+    if (cmd_paths_check_bounds(0, -1, nullptr) != 0) fail("bounds of entry -1", 0, -1);
     for (int32_t idx = 0; comp_info_table_def[idx].comp_num != 0; ++idx) {
         const comp_info_def &comp = comp_info_table_def[idx];
         const int32_t number = idx + 1;
@@ -84,7 +97,13 @@ void pass() {
 }
 
 int race() {
-    std::latch start(thread_count);
+    cmdpaths_set_output(&outputs[0]);
+    std::latch start(thread_count + 1);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        start.arrive_and_wait();
+        for (int n = 0; !done.load(); ++n) cmdpaths_set_output(&outputs[n % 2]);
+    });
     std::vector<std::thread> threads;
     for (int t = 0; t < thread_count; ++t)
         threads.emplace_back([&] {
@@ -92,6 +111,11 @@ int race() {
             for (int i = 0; i < iterations; ++i) pass();
         });
     for (std::thread &t : threads) t.join();
+    done.store(true);
+    swapper.join();
+    // Every message reached one of the outputs, whole, and none was lost.
+    if (received[0].load() + received[1].load() != thread_count * iterations)
+        fail("messages received", received[0].load() + received[1].load(), thread_count * iterations);
     return failures.load() == 0 ? 0 : 1;
 }
 

@@ -451,8 +451,9 @@ TEST(Find, ListsEveryPathOfAnyKindHoldingTheText)
          " 256  omega      2     2  0x11ff0002  yes   /show/omega/__XML__OPT_Cmd_show_omega___readonly__/__readonly__/total\n"
          " 256  omega      2     2  0x11ff0002  ro    /__readonly__/total\n", ""},
         // After "--" a text that begins like an option is a text.
-        {{"find", "--", "--json"}, 1, "", ""},
-        {{"find", "no such text"}, 1, "", ""},
+        {{"find", "--", "--json"}, 1, "", "cmdpaths find: no path contains '--json'\n"},
+        // No match is said so, on standard error, as every failed lookup.
+        {{"find", "no such text"}, 1, "", "cmdpaths find: no path contains 'no such text'\n"},
     });
 }
 
@@ -465,8 +466,8 @@ TEST(Find, ExactGivesTheEntriesOfThatPathOnly)
         {{"find", "/__readonly__/TABLE_counter/ROW_counter/port", "--exact"}, 0,
          "comp  name   entry   cid  attr        kind  path\n"
          "   4  delta      2     2  0x11040002  ro    /__readonly__/TABLE_counter/ROW_counter/port\n", ""},
-        {{"find", "--exact", "/__readonly__/tota"}, 1, "", ""},
-        {{"find", "--exact", "total"}, 1, "", ""},
+        {{"find", "--exact", "/__readonly__/tota"}, 1, "", "cmdpaths find: no entry has the path '/__readonly__/tota'\n"},
+        {{"find", "--exact", "total"}, 1, "", "cmdpaths find: no entry has the path 'total'\n"},
         {{"find", "--exact", ""}, 2, "", "cmdpaths find: TEXT is empty\n"},
     });
 }
@@ -514,9 +515,11 @@ TEST(Find, JsonEscapesWhatThePathsHold)
     EXPECT_EQ(r.out, "[{\"component\":4,\"name\":\"delta\",\"entry\":5,\"cid\":6,\"attr\":\"0x30040005\","
                      "\"kind\":\"cli\",\"path\":\"/@/test/delta/echo/say\\\"hi\\\"\\\\x\\u0009\303\251\\u00ff\"}]\n");
     EXPECT_TRUE(valid_json(r.out));
+    // In JSON the empty array is the answer.
     r = tool({"find", "no such text", "--json"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "[]\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Stats, FiguresOfTheCatalogue)
@@ -619,12 +622,25 @@ TEST(BadArguments, OneLineNamingTheArgumentAndExit2)
         bad({"components", "--json=yes"}, "cmdpaths components: option --json takes no value"),
         bad({"show"}, "cmdpaths show: missing COMPONENT"),
         bad({"show", "nosuch"}, "cmdpaths show: COMPONENT 'nosuch': neither a component name nor a number"),
-        bad({"show", "Delta"}, "cmdpaths show: COMPONENT 'Delta': neither a component name nor a number"),
+        // Names are case-sensitive; a slip of one gets it named.
+        bad({"show", "Delta"},
+            "cmdpaths show: COMPONENT 'Delta': neither a component name nor a number; did you mean 'delta'?"),
+        bad({"show", "delat"},
+            "cmdpaths show: COMPONENT 'delat': neither a component name nor a number; did you mean 'delta'?"),
+        bad({"path", "2", "0x11ff0001", "--comp", "omgea"},
+            "cmdpaths path: --comp 'omgea': neither a component name nor a number; did you mean 'omega'?"),
+        bad({"componets"}, "cmdpaths: unknown subcommand 'componets'; did you mean 'components'?"),
+        bad({"hlep"}, "cmdpaths: unknown subcommand 'hlep'; did you mean 'help'?"),
+        bad({"--verison"}, "cmdpaths: unknown subcommand '--verison'; did you mean '--version'?"),
+        bad({"help", "chekc"}, "cmdpaths help: unknown subcommand 'chekc'; did you mean 'check'?"),
+        bad({"show", "4", "--mod", "cli"}, "cmdpaths show: unknown option '--mod'; did you mean '--mode'?"),
+        bad({"show", "4", "--jsno"}, "cmdpaths show: unknown option '--jsno'; did you mean '--json'?"),
+        bad({"check", "--hepl"}, "cmdpaths check: unknown option '--hepl'; did you mean '--help'?"),
+        bad({"show", "4", "--mode", "xm"}, "cmdpaths show: --mode 'xm': expected cli, yes, no, xml or ro; did you mean 'xml'?"),
         bad({"show", "zero"}, "cmdpaths show: COMPONENT 'zero': the name belongs to no component"),
         bad({"show", "0"}, "cmdpaths show: COMPONENT '0': no component has this number (1 to 256)"),
         bad({"show", "0x101"}, "cmdpaths show: COMPONENT '0x101': no component has this number (1 to 256)"),
         bad({"show", "-4"}, "cmdpaths show: COMPONENT '-4': no component has this number (1 to 256)"),
-        bad({"show", "4", "--mode", "xm"}, "cmdpaths show: --mode 'xm': expected cli, yes, no, xml or ro"),
         bad({"show", "4", "--mode"}, "cmdpaths show: option --mode needs a value (MODE)"),
         bad({"path", "2"}, "cmdpaths path: missing ATTR"),
         bad({"path", "2", "0x11040002", "3"}, "cmdpaths path: unexpected argument '3'"),
@@ -682,9 +698,26 @@ TEST(Help, EverySubcommandHasIt)
             }
         }
     }
+    // Every subcommand that the overview lists, help included, has its help.
+    const std::size_t listed = overview.out.find("Subcommands:\n");
+    ASSERT_NE(listed, std::string::npos);
+    std::size_t subcommands = 0;
+    for (std::size_t at = overview.out.find('\n', listed) + 1; overview.out.compare(at, 2, "  ") == 0;
+         at = overview.out.find('\n', at) + 1, ++subcommands) {
+        const std::string sub = overview.out.substr(at + 2, overview.out.find(' ', at + 2) - at - 2);
+        Outcome asked = tool({"help", sub});
+        EXPECT_EQ(asked.status, 0) << sub << ": " << asked.err;
+        EXPECT_TRUE(asked.out.starts_with("usage: cmdpaths " + sub + " ")) << asked.out;
+        EXPECT_NE(asked.out.find("Exit status:"), std::string::npos) << sub;
+    }
+    EXPECT_GE(subcommands, 9u);
+    // html writes a site, not an answer: it has no --json.
+    EXPECT_NE(overview.out.find("\n  html "), std::string::npos);
+    EXPECT_TRUE(tool({"html", "--help"}).out.starts_with("usage: cmdpaths html OUTDIR\n"));
+    EXPECT_EQ(tool({"help", "html"}).out, tool({"html", "--help"}).out);
     // After "--" they are arguments.
     expect_cases({
-        {{"find", "--", "-h"}, 1, "", ""},
+        {{"find", "--", "-h"}, 1, "", "cmdpaths find: no path contains '-h'\n"},
         {{"check", "--", "--help"}, 2, "", "cmdpaths check: unexpected argument '--help'\n"},
         {{"help", "nosuch"}, 2, "", "cmdpaths help: unknown subcommand 'nosuch'; try 'cmdpaths --help'\n"},
         {{"help", "show", "x"}, 2, "", "cmdpaths help: unexpected argument 'x'\n"},
@@ -816,8 +849,19 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         List offered;
     };
     const CompletionCase cases[] = {
-        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "help", "--help", "--library"}},
+        {{""}, {"components", "show", "path", "enum", "find", "stats", "check", "diff", "html", "help", "--help", "--version",
+                "--library"}},
+        {{"--v"}, {"--version"}},
         {{"--library", "/nonexistent-dir/x"}, {}}, // files, of which there are none
+        // Files after --library, --library= (split at '=' by bash, or whole).
+        {{"--library", CMDPATHS_COMPLETION}, {CMDPATHS_COMPLETION}},
+        {{"--library", "=", CMDPATHS_COMPLETION}, {CMDPATHS_COMPLETION}},
+        {{"--library=" CMDPATHS_COMPLETION}, {"--library=" CMDPATHS_COMPLETION}},
+        {{"--library", "=", "lib.so", "ch"}, {"check"}},
+        {{"--library=lib.so", "ch"}, {"check"}},
+        {{"--library", "lib.so", "-"}, {"--help", "--version"}},
+        {{"help", "s"}, {"show", "stats"}},
+        {{"help", "show", ""}, {}},
         {{"--library", "lib.so", "ch"}, {"check"}},
         {{"--library", "lib.so", "show", "delta", "--mode", ""}, {"cli", "yes", "no", "xml", "ro"}},
         // The names of the library file's catalogue: the bundled one here.
@@ -838,7 +882,11 @@ TEST(Completion, OffersSubcommandsOptionsValuesAndComponents)
         {{"components", "--json", ""}, {"--help"}},
         {{"check", "-"}, {"--json", "--help"}},
         {{"diff", "/nonexistent-dir/x"}, {}}, // files, of which there are none
-        {{"diff", "old.so", "new.so", ""}, {"--json", "--help"}},
+        {{"diff", "old.so", "new.so", ""}, {"--json", "--html", "--help"}},
+        {{"diff", "--html", "/nonexistent-dir/x"}, {}}, // files, of which there are none
+        {{"diff", "--html", "page.html", "old.so", "new.so", "-"}, {"--json", "--help"}},
+        {{"html", "/nonexistent-dir/x"}, {}}, // folders, of which there are none
+        {{"html", "site", "-"}, {"--help"}},
         // A value that is a number, after "--" and after help: nothing.
         {{"enum", "2", "1", "--check", ""}, {}},
         {{"find", "--", "-"}, {}},
@@ -1051,20 +1099,24 @@ std::vector<std::pair<std::string, std::string>> stats_rows(const std::string &o
 
 } // namespace
 
-// The examples of docs/cmdpaths.md, as the shipped catalogue answers them:
-// each against the command it shows, figures from the library's tables.
+// The commands of docs/cmdpaths.md's examples over the shipped catalogue,
+// with figures and entry numbers from the library's own tables (tests/docs
+// runs the examples as the page writes them).
 TEST(ShippedCatalogue, DocumentedExamples)
 {
     const cmdpaths::check::Stats &st = shipped_report().stats;
     expect_cases(
         {
             {{"enum", "2", "0x02160003", "-1"}, 1, "", "cmdpaths enum: cid 2 attr 0x02160003: unknown enum:<-1>\n"},
-            {{"find", "--", "--x"}, 1, "", ""},
+            {{"find", "--", "--x"}, 1, "", "cmdpaths find: no path contains '--x'\n"},
             {{"show", "nosuch"}, 2, "", "cmdpaths show: COMPONENT 'nosuch': neither a component name nor a number\n"},
             {{"path", "2", "0x1g"}, 2, "", "cmdpaths path: ATTR '0x1g': not a decimal or 0x-hexadecimal number\n"},
             {{"path", "2", "0x11ff0001"}, 2, "",
              "cmdpaths path: ATTR '0x11ff0001': component byte 0xFF needs --comp COMPONENT\n"},
-            {{"show", "69", "--mode", "xm"}, 2, "", "cmdpaths show: --mode 'xm': expected cli, yes, no, xml or ro\n"},
+            {{"show", "69", "--mode", "xm"}, 2, "",
+             "cmdpaths show: --mode 'xm': expected cli, yes, no, xml or ro; did you mean 'xml'?\n"},
+            {{"show", "lacp_mrg"}, 2, "",
+             "cmdpaths show: COMPONENT 'lacp_mrg': neither a component name nor a number; did you mean 'lacp_mgr'?\n"},
             {{"path", "2", "0x11450063"}, 1, "", "cmdpaths path: cid 2 attr 0x11450063: path-not-found\n"},
             {{"path", "14", "0x0f450008"}, 0,
              "component  69 lacp_mgr\n"

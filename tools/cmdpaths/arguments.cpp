@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "arguments.h"
 
+#include "suggest.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -44,8 +46,13 @@ Arguments parse_arguments(std::span<char *const> args, std::span<const Option> o
             name = name.substr(0, eq);
         }
         auto known = std::ranges::find(options, name, &Option::name);
-        if (known == options.end())
-            throw UsageError{"unknown option '--" + std::string(name) + "'"};
+        if (known == options.end()) {
+            std::vector<std::string_view> names{"help"};
+            for (const Option &o : options)
+                names.push_back(o.name);
+            throw UsageError{"unknown option '--" + std::string(name) + "'" +
+                             cmdpaths::suggest::did_you_mean(name, names, "--")};
+        }
         if (parsed.option(name))
             throw UsageError{"option --" + std::string(name) + " given twice"};
         std::string_view value;

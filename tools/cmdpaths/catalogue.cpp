@@ -3,11 +3,13 @@
 
 #include "arguments.h"
 #include "catalogue_file.h"
+#include "suggest.h"
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cmdpaths_tool {
 
@@ -170,8 +172,14 @@ int32_t parse_component(std::string_view text, std::string_view what)
     }
     int32_t number = 0;
     std::string name(text);
-    if (!lookups().find_comp_index_from_name(name.c_str(), &number))
-        throw UsageError{quoted(what, text) + ": neither a component name nor a number"};
+    if (!lookups().find_comp_index_from_name(name.c_str(), &number)) {
+        std::vector<std::string_view> names;
+        for (int32_t n = 1; n <= count; ++n)
+            if (const std::string_view known = component(n).name; !known.empty())
+                names.push_back(known);
+        throw UsageError{quoted(what, text) + ": neither a component name nor a number" +
+                         cmdpaths::suggest::did_you_mean(text, names)};
+    }
     if (number < 1 || number > count)
         throw UsageError{quoted(what, text) + ": the name belongs to no component"};
     return number;

@@ -3,6 +3,9 @@
 
 #include "arguments.h"
 #include "catalogue_diff.h"
+#include "diff_report.h"
+#include "html_diff.h"
+#include "html_text.h"
 #include "json_writer.h"
 #include "library_image.h"
 
@@ -14,18 +17,6 @@
 #include <vector>
 
 namespace cmdpaths_tool {
-
-namespace {
-
-struct Counts {
-    int64_t breaking = 0, compatible = 0;
-};
-
-// Per component in the order the changes give them, and in all.
-struct Summary {
-    std::vector<std::pair<const Change *, Counts>> components;
-    Counts total;
-};
 
 Summary summarise(const std::vector<Change> &changes)
 {
@@ -78,6 +69,8 @@ std::string cid_text(const Change &c)
         return "cid *";
     return c.cid ? "cid " + std::to_string(*c.cid) : "-";
 }
+
+namespace {
 
 std::string pad(std::string text, std::size_t width)
 {
@@ -205,6 +198,10 @@ int run_diff(const Arguments &args, std::string &out)
         std::vector<CatalogueImage> images = read_library_images(libraries);
         std::vector<Change> changes = diff_catalogues(images[0], images[1]);
         Summary summary = summarise(changes);
+        if (auto html = args.option("html"))
+            write_file_whole(std::string(*html),
+                             diff_page(args.positionals[0], args.positionals[1], images[1], changes, summary),
+                             quoted("--html", *html));
         if (args.flag("json"))
             write_json(args, changes, summary, out);
         else

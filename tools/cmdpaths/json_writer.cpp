@@ -5,8 +5,6 @@
 
 namespace cmdpaths_tool {
 
-namespace {
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
 std::size_t utf8_sequence(std::string_view s)
 {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -37,7 +35,6 @@ std::size_t utf8_sequence(std::string_view s)
             return 0;
     return length;
 }
-} // namespace
 
 std::string json_quote(std::string_view text)
 {

@@ -39,4 +39,7 @@ private:
 // is not part of a valid sequence becomes \u00XX, its Latin-1 reading.
 std::string json_quote(std::string_view text);
 
+// The length of the valid UTF-8 sequence at the start of `s`, or 0.
+std::size_t utf8_sequence(std::string_view s);
+
 } // namespace cmdpaths_tool

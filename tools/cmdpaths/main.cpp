@@ -4,6 +4,7 @@
 // sees it.
 #include "catalogue.h"
 #include "subcommands.h"
+#include "suggest.h"
 #include "version.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace cmdpaths_tool;
 
@@ -41,6 +43,31 @@ std::string overview()
             "answer (diff: a breaking change); 2 bad arguments, or an output that\n"
             "cannot be written.\n";
     return text;
+}
+
+constexpr std::string_view help_help = R"help(usage: cmdpaths help [SUBCOMMAND]
+
+Without SUBCOMMAND, the overview of cmdpaths (as 'cmdpaths --help'); with
+one, what SUBCOMMAND does, its arguments and options, and its exit status
+(as 'cmdpaths SUBCOMMAND --help').
+
+Exit status: 0; 2 an unknown SUBCOMMAND, or an argument after it.
+)help";
+
+// "unknown subcommand 'x'", and the subcommand or option that it is a slip
+// of, else where to look.
+std::string unknown_subcommand(std::string_view name)
+{
+    std::string hint;
+    if (name.starts_with("--")) {
+        hint = cmdpaths::suggest::did_you_mean(name.substr(2), {"help", "version", "library"}, "--");
+    } else {
+        std::vector<std::string_view> names{"help"};
+        for (const Subcommand &sub : subcommands())
+            names.push_back(sub.name);
+        hint = cmdpaths::suggest::did_you_mean(name, names);
+    }
+    return "unknown subcommand '" + std::string(name) + "'" + (hint.empty() ? "; try 'cmdpaths --help'" : hint);
 }
 
 // Writes `text` to `stream`; false when it could not be written whole.
@@ -89,12 +116,11 @@ int run(std::span<char *const> argv)
         // "cmdpaths help SUBCOMMAND" is "cmdpaths SUBCOMMAND --help".
         std::string_view wanted = argv[2];
         auto sub = std::ranges::find(subcommands(), wanted, &Subcommand::name);
-        if (sub == subcommands().end())
-            return fail("cmdpaths help",
-                        "unknown subcommand '" + std::string(wanted) + "'; try 'cmdpaths --help'", 2);
+        if (sub == subcommands().end() && wanted != "help")
+            return fail("cmdpaths help", unknown_subcommand(wanted), 2);
         if (argv.size() > 3)
             return fail("cmdpaths help", "unexpected argument '" + std::string(argv[3]) + "'", 2);
-        return write(stdout, sub->help) ? 0 : 2;
+        return write(stdout, sub == subcommands().end() ? help_help : sub->help) ? 0 : 2;
     }
     if (name == "--help" || name == "-h" || name == "help") {
         if (argv.size() > 2 && !(name == "help" && argv.size() == 3))
@@ -123,8 +149,7 @@ int run(std::span<char *const> argv)
     }
     auto sub = std::ranges::find(subcommands(), name, &Subcommand::name);
     if (sub == subcommands().end())
-        return fail("cmdpaths",
-                    "unknown subcommand '" + std::string(name) + "'; try 'cmdpaths --help'", 2);
+        return fail("cmdpaths", unknown_subcommand(name), 2);
 
     std::string prefix = "cmdpaths " + std::string(name);
     std::string out;

@@ -4,7 +4,9 @@
 #include "catalogue.h"
 #include "catalogue_check.h"
 #include "diff_command.h"
+#include "html_site.h"
 #include "json_writer.h"
+#include "suggest.h"
 
 #include "cmd_paths.h"
 
@@ -45,13 +47,15 @@ template <typename T, std::size_t N>
 T parse_choice(std::string_view text, std::string_view what, const Choice<T> (&choices)[N])
 {
     std::string names;
+    std::vector<std::string_view> known;
     for (std::size_t i = 0; i < N; ++i) {
         if (choices[i].name == text)
             return choices[i].value;
         names += i == 0 ? "" : i + 1 == N ? " or " : ", ";
         names += choices[i].name;
+        known.push_back(choices[i].name);
     }
-    throw UsageError{quoted(what, text) + ": expected " + names};
+    throw UsageError{quoted(what, text) + ": expected " + names + cmdpaths::suggest::did_you_mean(text, known)};
 }
 
 namespace check = cmdpaths::check;
@@ -428,7 +432,11 @@ int run_find(const Arguments &args, std::string &out)
             json.end_object();
         }
         json.end_array();
-    } else if (!matches.empty()) {
+    } else if (matches.empty()) {
+        // Nothing on standard output is no answer a person can tell from a hang.
+        throw LookupError{exact ? "no entry has the path '" + std::string(text) + "'"
+                                : "no path contains '" + std::string(text) + "'"};
+    } else {
         int width = 4;
         for (const Match &m : matches)
             width = std::max(width, static_cast<int>(m.comp.name.size()));
@@ -762,12 +770,14 @@ constexpr Option show_options[] = {{"mode", "MODE"}, {"json", ""}};
 constexpr Option path_options[] = {{"kind", "KIND"}, {"comp", "COMPONENT"}, {"json", ""}};
 constexpr Option enum_options[] = {{"check", "VALUE"}, {"comp", "COMPONENT"}, {"json", ""}};
 constexpr Option find_options[] = {{"exact", ""}, {"json", ""}};
+constexpr Option diff_options[] = {{"json", ""}, {"html", "FILE"}};
 
 constexpr std::string_view component_arg[] = {"COMPONENT"};
 constexpr std::string_view path_args[] = {"CID", "ATTR"};
 constexpr std::string_view enum_args[] = {"CID", "ATTR", "VALUE"};
 constexpr std::string_view find_args[] = {"TEXT"};
 constexpr std::string_view diff_args[] = {"OLD", "NEW"};
+constexpr std::string_view html_args[] = {"OUTDIR"};
 
 const Subcommand table[] = {
     {"components", "list every component and its kind of table",
@@ -901,7 +911,7 @@ arguments.
 )help",
      json_only, {}, 0, run_check},
     {"diff", "what a catalogue change breaks, between two built libraries",
-     R"help(usage: cmdpaths diff OLD NEW [--json]
+     R"help(usage: cmdpaths diff OLD NEW [--json] [--html FILE]
 
 Compares the catalogues of two built libraries, OLD and NEW (paths of
 libcmdpaths.so files), as the host programs see them. Each library is read
@@ -929,14 +939,52 @@ component name and number, cid, attribute id, kind, "OLD -> NEW" ("(none)"
 where nothing is there; a value holding " -> " in double quotes); then a
 summary per component.
 
-  --json  one object: old, new, breaking and compatible (arrays of
-          changes, attr as "0x" and eight hex digits), summary, total
+  --json       one object: old, new, breaking and compatible (arrays of
+               changes, attr as "0x" and eight hex digits), summary, total
+  --html FILE  also write the report as one self-contained page to FILE:
+               the verdict, the changes grouped by component and command
+               id with OLD and NEW side by side and the changed part
+               marked, and the summary; attribute ids link to the entries
+               of the site that 'cmdpaths html' writes of NEW, in FILE's
+               folder
 
 Exit status: 0 nothing breaks; 1 a change breaks; 2 bad arguments, a
-library that cannot be loaded or whose tables break an invariant, an
-output that cannot be written, or no memory.
+library that cannot be read or whose tables break an invariant, an output
+that cannot be written, or no memory.
 )help",
-     json_only, diff_args, 2, run_diff},
+     diff_options, diff_args, 2, run_diff},
+    {"html", "the catalogue as a static site for a browser",
+     R"help(usage: cmdpaths html OUTDIR
+
+Writes the catalogue as a static site into the folder OUTDIR, to be opened
+from the file system (file://) with no server and no network:
+
+  index.html        every component with its kind and its entry and
+                    command counts, the catalogue's figures and identity
+                    (as --version gives them), and a search over every
+                    path of every kind, attribute ids (hex) and component
+                    names, answered as one types; the query is kept in
+                    the address, index.html?q=TEXT, so that a search can
+                    be linked
+  component-N.html  one page per populated component N: its commands in
+                    order, each with its four kinds of path as a tree
+                    (collapsible, shared prefixes once), the record that
+                    cmd_sr_add_attr builds for it, and its entries (anchor
+                    #eENTRY) with attribute id, type code, markers, slot,
+                    paths and enumeration list
+  site.css, search.js, search-index.js  the style, the search and its data
+
+The pages load nothing from outside OUTDIR. Every text of the tables is
+escaped; control bytes and bytes outside UTF-8 show as \xNN. The site is
+written into a new folder beside OUTDIR and put in its place when whole:
+OUTDIR may be new, empty, or a site that cmdpaths html wrote before (it
+holds the file .cmdpaths-html), which is replaced; anything else is
+refused. With --library FILE before html, the site shows FILE's catalogue.
+
+Exit status: 0 written; 1 the catalogue breaks an invariant; 2 bad
+arguments, or OUTDIR cannot be written (nothing is left behind).
+)help",
+     {}, html_args, 1, run_html},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "cmd_paths.h"
 #include "cmd_paths_index.h"
 #include "own_data.h"
+#include "output.h"
 
 #include <atomic>
 #include <cstddef>
@@ -28,6 +29,8 @@ int32_t cmd_exact_path_found = 0;
 [[gnu::weak, gnu::visibility("hidden")]] extern const uint16_t cmdpaths_search_words[];
 [[gnu::weak, gnu::visibility("hidden")]] extern const uint16_t cmdpaths_name_index[];
 }
+
+using cmd_paths_internal::print;
 
 namespace {
 
@@ -206,7 +209,7 @@ EnumList enum_list(int32_t cid, uint32_t attr, int32_t value) {
     if (f.comp_num == -1) return {nullptr, nullptr, bad_comp_idx};
     if (!f.entry) return {nullptr, nullptr, f.err};
     if (f.entry->enum_idx == 0) {
-        std::printf("enum_get failed: comp %d cid %d attr %d val %d\n", f.comp_idx, cid,
+        print("enum_get failed: comp %d cid %d attr %d val %d\n", f.comp_idx, cid,
                     int32_t(attr), value);
         return {nullptr, nullptr, no_enum_table};
     }
@@ -508,7 +511,7 @@ int32_t cmd_paths_table_sizing(void) {
 
 int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) {
     if (!cmd_paths_table_sizing()) {
-        std::puts("cmd_path_get: tables have no end");
+        print("cmd_path_get: tables have no end\n");
         if (err) *err = bad_tables;
         return 0;
     }
@@ -521,7 +524,7 @@ int32_t cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char *
         return 0;
     }
     if (entry_idx < 0 || entry_idx > cmd_max_entry_idx[comp_idx]) {
-        std::printf("cmd_path_get: invalid attribute index %d component %d\n",
+        print("cmd_path_get: invalid attribute index %d component %d\n",
                     plus_one(entry_idx), plus_one(comp_idx));
         if (err) *err = bad_comp_attr;
         return 0;
@@ -623,7 +626,7 @@ void cmd_path_show(int32_t comp_num, int32_t mode) {
     const cmd_path_entry *table = nullptr;
     if (cmd_paths_check_bounds(comp_idx, 0, nullptr)) table = comp_info_table_def[comp_idx].entries;
     if (!table) {
-        std::fputs("no table", stdout);
+        print("no table");
         return;
     }
     char *buf = shared_path_buf();
@@ -640,7 +643,7 @@ void cmd_path_show(int32_t comp_num, int32_t mode) {
         if (mode == 1 || mode == 2) {
             if (char *p = complete_in(comp, k, yes_path, buf, upper)) {
                 upper = p;
-                std::printf("%4d %4d 0x%08x %4d 0 %s\n", e.entry_num, number, e.attr, e.cid, p);
+                print("%4d %4d 0x%08x %4d 0 %s\n", e.entry_num, number, e.attr, e.cid, p);
             }
         }
         if (mode == 1 || mode == 3) {
@@ -649,15 +652,15 @@ void cmd_path_show(int32_t comp_num, int32_t mode) {
             // then takes the whole buffer.
             if (upper - buf < 2) upper = end;
             if (char *p = complete_in(comp, k, no_path, buf, upper))
-                std::printf("%4d %4d 0x%08x %4d 1 %s\n", e.entry_num, number, e.attr, e.cid, p);
+                print("%4d %4d 0x%08x %4d 1 %s\n", e.entry_num, number, e.attr, e.cid, p);
         }
         if (mode == 0) {
             if (char *p = complete_in(comp, k, cli_path, buf, end))
-                std::printf("%4d %4d 0x%08x %4d %s\n", e.entry_num, number, e.attr, e.cid, p);
+                print("%4d %4d 0x%08x %4d %s\n", e.entry_num, number, e.attr, e.cid, p);
         }
         if (mode == 4) {
             if (char *p = complete_in(comp, k, ro_path, buf, end))
-                std::printf("%4d %4d 0x%08x %4d 0 %s\n", e.entry_num, number, e.attr, e.cid, p);
+                print("%4d %4d 0x%08x %4d 0 %s\n", e.entry_num, number, e.attr, e.cid, p);
         }
     }
 }
@@ -689,7 +692,7 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
     if (head < 0) return -1;
     const int32_t slot = own - head;
     if (slot >= CMD_SR_MAX_ATTRS) {
-        std::puts("too many attr");
+        print("too many attr\n");
         return -1;
     }
 
@@ -699,7 +702,7 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
            !record_of(cmd_list[i], head_attr, f.comp_idx, f.comp_num, head))
         ++i;
     if (i == CMD_SR_MAX_COMMANDS) {
-        std::puts("too many commands");
+        print("too many commands\n");
         return -1;
     }
     cmd_sr_cmd &rec = cmd_list[i];
@@ -735,7 +738,7 @@ int32_t cmd_sr_add_attr(cmd_sr_cmd *cmd_list, uint32_t attr, uint32_t value,
         if (k == CMD_SR_MAX_ATTRS - 1 || (table[head + k + 1].flags & CMD_ENTRY_HEAD) != 0) break;
     }
     if (count == CMD_SR_MAX_ATTRS && !ends_command(table[head + CMD_SR_MAX_ATTRS])) {
-        std::puts("too many attr");
+        print("too many attr\n");
         release_slots(slots);
         return -1;
     }

@@ -174,6 +174,34 @@ CMD_PATHS_API const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid,
 CMD_PATHS_API int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
                                          int32_t *comp_idx, int32_t *entry_idx);
 
+/* ---- Messages (this project's extension) -------------------------------- */
+
+/* Where the library's standard-output messages go instead of standard
+ * output: the bounds check's "cmd_path_get: ..." lines, "enum_get failed:
+ * ...", "too many attr", "too many commands", and cmd_path_show's lines and
+ * its "no table". `write` receives each message as one text of `len` bytes,
+ * exactly the bytes that standard output would receive (a line with its
+ * newline; "no table" without one), NUL-terminated at text[len]; the text
+ * lives until `write` returns. A null `write` discards the messages. */
+typedef struct cmdpaths_output {
+    void (*write)(void *ctx, const char *text, size_t len);
+    void *ctx;
+} cmdpaths_output;
+
+/* Installs `output` for the whole process, or with null restores standard
+ * output, the default. Returns the output installed before (null: standard
+ * output). The system-log messages go to the system log either way.
+ * Any thread, and any time: `write` is called on the thread whose call
+ * prints, before that call returns, with no lock of the library held, so
+ * it may call the library (but during cmd_path_show only functions marked
+ * "Any thread"). A call already printing when another thread replaces the
+ * output may still write to the one it found: the host keeps *output and
+ * its ctx unchanged and valid until no call can still be using them (for
+ * the life of the process, or until the threads that call the library have
+ * stopped). A child made by fork() keeps the parent's output; nothing is
+ * locked that the child could find held. `output` or null. */
+CMD_PATHS_API const cmdpaths_output *cmdpaths_set_output(const cmdpaths_output *output);
+
 /* ---- Path assembly ------------------------------------------------------ */
 
 /* Expands one compressed path of entry `entry_idx` into [buf_lo, buf_hi),

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace cmdpaths_gen {
+namespace cmdpaths::suggest {
 namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -52,4 +52,11 @@ std::optional<std::string_view> closest(std::string_view word, const std::vector
     return tie ? std::nullopt : best;
 }
 
-} // namespace cmdpaths_gen
+std::string did_you_mean(std::string_view word, const std::vector<std::string_view> &candidates,
+                         std::string_view spelt)
+{
+    const auto c = closest(word, candidates);
+    return c ? "; did you mean '" + std::string(spelt) + std::string(*c) + "'?" : "";
+}
+
+} // namespace cmdpaths::suggest
