@@ -15,7 +15,10 @@
 #   SOVERSION give the library a versioned file name and SONAME
 #   (lib<name>.so.<n>). The generated tables are C++: in a project without
 #   CXX, the call enables it, so call it from a CMakeLists.txt, not from a
-#   function.
+#   function. The lookups are compiled into the library (from the objects
+#   that libcmdpaths-dev installs): it does not load libcmdpaths.so, and a
+#   fix to the lookups reaches it only when it is built again. A target may
+#   link one catalogue library only.
 #
 # cmdpaths_catalogue_library(<target> DEFINITIONS <dir> OUTPUT <dir> [FATAL_WARNINGS])
 #   In this project's own tree, for tests and benchmarks that need whole
@@ -124,6 +127,8 @@ function(cmdpaths_catalogue target)
     COMMENT "Generating the catalogue of ${defs}"
     VERBATIM)
   add_library(${target} OBJECT ${stamp} ${sources})
+  # Linked into a shared library whatever the project's own default.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${target} PRIVATE ${headers})
   # The tables are the library's exported data: protected inside it.
   target_compile_definitions(${target} PRIVATE CMD_PATHS_BUILDING_LIBRARY)
@@ -185,6 +190,12 @@ function(_cmdpaths_add_library name)
   # Its hosts are built as position-independent code, which reaches the
   # exported data through the GOT and never copies it (see cmd_paths.h).
   set_target_properties(${name} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
+  # Every catalogue library exports the same names, so a program that loads
+  # two gets each name from whichever the loader finds first. A target that
+  # links two of them, directly or through other targets, stops CMake's
+  # generate step (the property CMDPATHS_CATALOGUE does not match).
+  set_target_properties(${name} PROPERTIES INTERFACE_CMDPATHS_CATALOGUE ${name})
+  set_property(TARGET ${name} APPEND PROPERTY COMPATIBLE_INTERFACE_STRING CMDPATHS_CATALOGUE)
   if(TARGET cmdpaths::headers)
     target_link_libraries(${name} PUBLIC cmdpaths::headers)
   else()

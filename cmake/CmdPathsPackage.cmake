@@ -37,11 +37,26 @@ else()
   set(CMDPATHS_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
 set(CMDPATHS_PC_PREFIX "@CMDPATHS_PC_PREFIX@")
-configure_file(cmake/package/cmdpaths.pc.in ${CMAKE_BINARY_DIR}/package/cmdpaths.pc.in @ONLY)
-install(CODE "set(CMDPATHS_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  configure_file(\"${CMAKE_BINARY_DIR}/package/cmdpaths.pc.in\" \"${CMAKE_BINARY_DIR}/package/cmdpaths.pc\" @ONLY)"
-  COMPONENT dev)
-install(FILES ${CMAKE_BINARY_DIR}/package/cmdpaths.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+# cmdpaths-catalogue.pc builds a library of one's own catalogue without
+# CMake, as cmdpaths_add_library() does: the installed objects of the
+# lookups (in the folder of this build's configuration) and the export map.
+get_target_property(lookup_sources cmdpaths_lookups SOURCES)
+set(CMDPATHS_PC_LOOKUPS)
+foreach(source IN LISTS lookup_sources)
+  string(APPEND CMDPATHS_PC_LOOKUPS " \${objectsdir}/${source}.o")
+endforeach()
+set(CMDPATHS_PC_CONFIG ${CMAKE_BUILD_TYPE})
+set(CMDPATHS_PC_LINK_MARK)
+if(CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
+  set(CMDPATHS_PC_LINK_MARK " -Wl,-z,indirect-extern-access")
+endif()
+foreach(pc cmdpaths cmdpaths-catalogue)
+  configure_file(cmake/package/${pc}.pc.in ${CMAKE_BINARY_DIR}/package/${pc}.pc.in @ONLY)
+  install(CODE "set(CMDPATHS_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${CMAKE_BINARY_DIR}/package/${pc}.pc.in\" \"${CMAKE_BINARY_DIR}/package/${pc}.pc\" @ONLY)"
+    COMPONENT dev)
+  install(FILES ${CMAKE_BINARY_DIR}/package/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+endforeach()
 
 # The man pages carry the release and its date from the top entry of NEWS.md.
 file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS.md news_release REGEX "^## [0-9]+\\.[0-9]+\\.[0-9]+ \\([0-9-]+\\)$"
@@ -62,7 +77,7 @@ foreach(page IN LISTS man_pages)
   endif()
   string(REGEX REPLACE ".*\\." "" section ${name})
   configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
-  if(section STREQUAL "3")
+  if(section STREQUAL "3" OR name MATCHES "^dh_")
     set(component dev)
   else()
     set(component tools)

@@ -63,7 +63,7 @@ import cffi
 
 from . import _declarations as _d
 
-__version__ = "0.2.0"
+__version__ = "0.3.0"
 
 __all__ = ["Catalogue", "Component", "Entry", "Ids", "Records", "Record", "Slot", "KINDS", "ComponentKind",
            "PathKind", "__version__"]

@@ -32,6 +32,11 @@ soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 # The GNU folders: the library in the libdir the build was configured with.
 [ "$libdir" = "$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")" ] ||
   fail "the library is in $libdir"
+# Everything below runs against the copy just installed, never a system
+# one: a build configured for /usr (a package build) installs its tools
+# without a RUNPATH, and the loader would otherwise take an installed
+# libcmdpaths0 (or find none).
+export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 
 # The example, a C project: a library of its own two-unit catalogue with a
 # SONAME of its own, and its host.
@@ -63,10 +68,52 @@ fi
 [ "$refused" = "cmdpaths components: --library '$scratch/example/fan_host': the library exports no comp_info_table_def: not a libcmdpaths library" ] ||
   fail "cmdpaths --library fan_host said: $refused"
 
+# Built with flags that turn position-independent code off (as a
+# distribution's or a user's CFLAGS may), the catalogue library is still
+# position-independent: it links, with no text relocations.
+quiet cmake -S "$src/examples/own_catalogue" -B "$scratch/no-pie" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_FLAGS=-fno-pie -DCMAKE_CXX_FLAGS=-fno-pie \
+      "${cross[@]}"
+quiet cmake --build "$scratch/no-pie"
+if readelf -d "$scratch/no-pie/libfan_paths.so" | grep -q TEXTREL; then
+  fail "libfan_paths.so built with -fno-pie has text relocations"
+fi
+
+# The example's Makefile: the same library and host without CMake, through
+# cmdpaths-gen and cmdpaths-catalogue.pc; the host answers as before.
+if [ -z "$toolchain" ]; then
+  cp -r "$src/examples/own_catalogue" "$scratch/make"
+  quiet env PKG_CONFIG_PATH="$libdir/pkgconfig" make -C "$scratch/make" CC="$cc" CXX="$cxx" \
+        CMDPATHS_GEN="$prefix/bin/cmdpaths-gen"
+  out=$(LD_LIBRARY_PATH="$scratch/make" "$scratch/make/fan_host")
+  [ "$out" = "$expected" ] || fail "fan_host built by the Makefile printed:
+$out"
+  [ "$(readelf -d "$scratch/make/libfan_paths.so.1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')" = libfan_paths.so.1 ] ||
+    fail "the Makefile's libfan_paths.so.1 has no SONAME libfan_paths.so.1"
+  [ "$(nm -D --defined-only "$scratch/make/libfan_paths.so.1" | awk '{ print $2, $3 }')" = \
+    "$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{ print $2, $3 }')" ] ||
+    fail "the Makefile's libfan_paths.so.1 exports other names than the CMake-built one"
+fi
+
+# A program that links two catalogue libraries would get each name from
+# whichever the loader finds first: CMake refuses to generate it.
+mkdir -p "$scratch/two"
+printf '%s\n' "cmake_minimum_required(VERSION 3.16)" "project(two LANGUAGES C)" \
+  "find_package(cmdpaths CONFIG REQUIRED)" \
+  "cmdpaths_add_library(fan_paths DEFINITIONS $src/examples/own_catalogue/catalogue)" \
+  "add_executable(two_catalogues $src/examples/own_catalogue/fan_host.c)" \
+  "target_link_libraries(two_catalogues PRIVATE fan_paths cmdpaths::cmdpaths)" >"$scratch/two/CMakeLists.txt"
+if cmake -S "$scratch/two" -B "$scratch/two/build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" \
+     -DCMAKE_CXX_COMPILER="$cxx" "${cross[@]}" >"$scratch/step.log" 2>&1; then
+  fail "a program linking two catalogue libraries was generated"
+fi
+tr -s ' \n' '  ' <"$scratch/step.log" | grep -qE 'CMDPATHS_CATALOGUE .*(not agree|not match).*"two_catalogues"' ||
+  { cat "$scratch/step.log"; fail "no message for a program linking two catalogue libraries"; }
+
 soname=$(readelf -d "$scratch/example/libfan_paths.so.1.4.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libfan_paths.so.1 ] || fail "libfan_paths.so.1.4.0 has SONAME '$soname'"
 # Only the interface is exported from the example's library, as from libcmdpaths.
-extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{print $3}' \
+extra=$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '$2 != "A" { sub(/@.*/, "", $3); print $3 }' \
         | grep -v -e '^cmd_' -e '^comp_info_table_def$' -e '^component_idx_2_name$' \
                   -e '^last_component_idx$' -e '^find_comp_' -e '_command_info_table$' \
                   -e '^cmdpaths_find_path$' -e '^cmdpaths_set_output$' || true)
@@ -129,7 +176,6 @@ done
 # the library the tool runs with and its catalogue's digest. A build that
 # takes its generator from elsewhere (cross) installs none, nor its page,
 # the page of its input or the CMake file that imports it.
-export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 tool=("${emulator[@]}" "$prefix/bin/cmdpaths")
 out=$("${tool[@]}" --version) || fail "cmdpaths --version"
 [[ $out =~ ^"cmdpaths $version

@@ -80,12 +80,13 @@ doc="share/doc/PKG/(changelog\.gz|copyright)"
 expect "libcmdpaths$major" "$lib/libcmdpaths\.so\.$major" "$lib/libcmdpaths\.so\.$version" \
   "${doc//PKG/libcmdpaths$major}"
 expect libcmdpaths-dev include/cmdpaths/cmd_paths.h include/cmdpaths/cmd_paths_types.h \
-  "$lib/libcmdpaths\.so" "$lib/pkgconfig/cmdpaths\.pc" \
+  "$lib/libcmdpaths\.so" "$lib/pkgconfig/cmdpaths\.pc" "$lib/pkgconfig/cmdpaths-catalogue\.pc" \
   "$lib/cmake/cmdpaths/cmdpathsConfig\.cmake" "$lib/cmake/cmdpaths/cmdpathsConfigVersion\.cmake" \
   "$lib/cmake/cmdpaths/cmdpaths-targets(-[a-z]+)?\.cmake" \
   "$lib/cmake/cmdpaths/CmdPaths[A-Za-z]+\.cmake" "$lib/cmake/cmdpaths/libcmdpaths\.map" \
   "$lib/cmdpaths/objects-[A-Za-z]+/cmdpaths_lookups/(cmd_paths|cmd_paths_find|output|own_data)\.cpp\.o" \
   "share/man/man3/libcmdpaths\.3\.gz" "share/man/man3/cmd_path_get\.3\.gz" "share/man/man3/cmd_yesPath_get\.3\.gz" \
+  bin/dh_cmdpaths "share/man/man1/dh_cmdpaths\.1\.gz" share/perl5/Debian/Debhelper/Sequence/cmdpaths\.pm \
   "${doc//PKG/libcmdpaths-dev}" -- "share/man/man3/[A-Za-z_]+\.3\.gz"
 expect cmdpaths-tools bin/cmdpaths share/man/man1/cmdpaths\.1\.gz share/bash-completion/completions/cmdpaths \
   "${doc//PKG/cmdpaths-tools}"
@@ -192,6 +193,10 @@ compiler=(cc) target_libs=()
    -o "$down/debian/host-example/usr/bin/host"
 (cd "$down" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -S"$scratch/libpkg" -l"$scratch/libpkg/usr/lib/$triplet" "${target_libs[@]}" \
    -O debian/host-example/usr/bin/host) >"$scratch/shlibdeps.log" 2>&1 || { cat "$scratch/shlibdeps.log"; fail dpkg-shlibdeps; }
-grep -q "^shlibs:Depends=.*libcmdpaths$major (>= $version)" "$scratch/shlibdeps.log" ||
-  { cat "$scratch/shlibdeps.log"; fail "the downstream host does not get libcmdpaths$major (>= $version)"; }
-echo "packages of $arch built, lintian clean, hardened; the downstream host depends on libcmdpaths$major (>= $version)"
+# The release that brought the newest function the host calls (host.c:
+# find_comp_name_from_index and the table last_component_idx).
+since=$(awk '$1 ~ /^find_comp_name_from_index@/ { print $2 }' "$scratch/libpkg/DEBIAN/symbols")
+[ -n "$since" ] || fail "the symbols file has no find_comp_name_from_index"
+grep -q "^shlibs:Depends=.*libcmdpaths$major (>= $since)" "$scratch/shlibdeps.log" ||
+  { cat "$scratch/shlibdeps.log"; fail "the downstream host does not get libcmdpaths$major (>= $since)"; }
+echo "packages of $arch built, lintian clean, hardened; the downstream host depends on libcmdpaths$major (>= $since)"

@@ -35,7 +35,7 @@
  * number is the major version: hosts built against one major version run
  * with every later release of it. */
 #define CMDPATHS_VERSION_MAJOR 0
-#define CMDPATHS_VERSION_MINOR 2
+#define CMDPATHS_VERSION_MINOR 3
 #define CMDPATHS_VERSION_PATCH 0
 
 #ifdef __cplusplus
