@@ -173,8 +173,15 @@ function(_cmdpaths_add_library name)
   add_library(${name} SHARED $<TARGET_OBJECTS:${lookups}>)
   target_link_libraries(${name} PRIVATE ${name}_catalogue)
   # Only the interface is exported; the lookups resolve nothing at load.
+  # The C++ driver links the C++ runtime, libm and libgcc_s as well. The
+  # lookups use none of the first two (no exceptions, no RTTI, the C
+  # library's lock), so --as-needed drops them; the compiler's helpers (such
+  # as a 64-bit count of trailing zeros on 32-bit targets) come from the
+  # static libgcc. A host then loads the C library (and the loader) alone
+  # with this library.
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
-  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined -Wl,-z,now -Wl,-z,relro)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined -Wl,-z,now -Wl,-z,relro
+                      -Wl,--as-needed -static-libgcc)
   # Marked as needing indirect access to its data, so that the loader refuses
   # a host that still carries copy relocations of the tables (linked against
   # an older release) instead of letting it read truncated copies.

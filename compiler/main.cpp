@@ -15,6 +15,7 @@
 #include "lookup_index.h"
 #include "output.h"
 #include "path_index.h"
+#include "piece_lengths.h"
 #include "reader.h"
 #include "render.h"
 #include "suggest.h"
@@ -228,6 +229,7 @@ int run(int argc, char **argv)
     Staging out(operands[1], output_names(registry), "registry.cpp");
     std::vector<UnitIndex> indexes; // small: the lookup index is written last
     std::vector<UnitPaths> paths;
+    std::vector<UnitPieces> pieces;
     std::string write_error;
     const auto stage = [&](const std::string &name, const std::string &content) {
         if (stop_requested())
@@ -246,6 +248,7 @@ int run(int argc, char **argv)
                     stage(c.name + ".cpp", emit_unit(tables));
                     indexes.push_back(unit_index(tables));
                     paths.push_back(unit_paths(tables));
+                    pieces.push_back(unit_pieces(tables));
                 }
             }
             if (diags.all().size() == messages) // no message shows a line of it
@@ -265,7 +268,8 @@ int run(int argc, char **argv)
     }
     if (stop_requested())
         stopped(out, "; nothing written");
-    stage(lookup_index_file, emit_lookup_index(registry, indexes) + emit_path_index(registry, std::move(paths)));
+    stage(lookup_index_file, emit_lookup_index(registry, indexes) + emit_path_index(registry, std::move(paths)) +
+                                 emit_piece_lengths(registry, std::move(pieces)));
     if (write_error.empty() && !out.stage_closing(emit_registry(registry), write_error))
         out.discard();
     if (stop_requested())

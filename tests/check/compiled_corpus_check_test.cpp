@@ -4,10 +4,14 @@
 // builds without error gives tables in which the checker finds nothing it
 // counts against a library: no invariant broken, no pool above its
 // optimum. (Convention findings stay where an entry allows the convention:
-// the tables do not carry `allow`.)
+// the tables do not carry `allow`.) And the reader takes every one of them,
+// written as a library file no larger than its tables: no catalogue that
+// the compiler writes exceeds a bound of the reader.
 #include <gtest/gtest.h>
 
 #include "catalogue_check.h"
+#include "catalogue_file.h"
+#include "elf_writer.h"
 #include "reader.h"
 #include "tables.h"
 
@@ -90,7 +94,33 @@ struct Built {
     std::string messages;
     check::Report report;
     std::string findings;
+    std::string refused; // the reader's refusal of the library file, if any
 };
+
+// The compiled tables as a library file, and the reader over it.
+std::string refusal(const Registry &registry, const std::vector<UnitArrays> &arrays)
+{
+    elf_writer::Catalogue c;
+    c.names.push_back(registry.placeholder);
+    for (std::size_t i = 0; i < registry.components.size(); ++i) {
+        const Component &comp = registry.components[i];
+        c.names.push_back(comp.name);
+        c.descriptors.push_back({comp.number, -1});
+        if (comp.kind == Kind::absent)
+            continue;
+        const UnitArrays &a = arrays[i];
+        c.descriptors.back().unit = static_cast<int>(c.units.size());
+        c.units.push_back({a.entries, a.info, a.pool, a.enum_pool, a.enum_items, a.index});
+    }
+    c.descriptors.push_back({0, -1});
+    try {
+        std::string file = elf_writer::catalogue_file(c);
+        cmdpaths::reader::CatalogueFile::from_bytes(std::vector<unsigned char>(file.begin(), file.end()));
+    } catch (const cmdpaths::reader::ReadError &e) {
+        return e.message;
+    }
+    return "";
+}
 
 // Compiles the registry and units (by name) as cmdpaths-gen does, without
 // writing anything, and checks the tables.
@@ -144,6 +174,7 @@ Built build(const std::string &registry_text, const std::map<std::string, std::s
     b.report = check::check_catalogue(view);
     for (const check::Finding &f : b.report.findings)
         b.findings += check::format_finding(f, view) + "\n";
+    b.refused = refusal(registry, arrays);
     return b;
 }
 
@@ -153,6 +184,7 @@ void expect_agreement(const Built &b, const std::string &what)
         return;
     EXPECT_EQ(b.report.count(check::Severity::invariant) + b.report.count(check::Severity::compression), 0u)
         << what << ":\n" << b.findings;
+    EXPECT_EQ(b.refused, "") << what;
 }
 
 const std::string fuzz_registry =
@@ -198,6 +230,41 @@ TEST(CompiledCorpusCheck, SecondMentionBeforeATwinCommand)
     ASSERT_TRUE(b.clean) << b.messages;
     EXPECT_EQ(b.warnings, 0u) << b.messages;
     EXPECT_EQ(b.findings, "");
+}
+
+// Shapes far from the bundled catalogue's, at the compiler's own limits
+// or beyond what a bound once allowed: each compiles without a warning,
+// holds every rule and is read.
+TEST(CompiledCorpusCheck, LargeShapesAreRead)
+{
+    auto unit = [](const std::string &commands) { return "unit: fz\ncommands:\n" + commands; };
+    std::string deepening, refs = "  - cid: 7\n    entries:\n", wide, deep;
+    // 300 cli paths each one component deeper than the one before, and
+    // each ending in a leaf of 1900 bytes that the next does not share.
+    std::string mode = "/@/show";
+    for (int k = 1; k <= 300; ++k) {
+        mode += "/c" + std::to_string(k);
+        deepening += "  - cid: " + std::to_string(k) + "\n    entries:\n      - {attr: " + std::to_string(k) +
+                     ", type: 0x01, cli: " + mode + "/" + std::string(1900, 'x') + "}\n";
+    }
+    // One command of references only: 50000 of them.
+    for (int k = 2; k < 50002; ++k)
+        refs += "      - ref: -" + std::to_string(k) + "\n";
+    // A chain of 3000 paths each the one before and one component more,
+    // the longest 39000 bytes or so.
+    std::string chain = "/@/show";
+    for (int k = 1; k <= 3000; ++k) {
+        chain += "/" + std::to_string(k % 10) + std::string(8, 'p');
+        deep += "  - cid: " + std::to_string(k) + "\n    entries:\n      - {attr: " + std::to_string(k % 30000 + 1) +
+                ", type: 0x01, cli: " + chain + "}\n";
+    }
+    for (const auto &[what, text] : {std::pair{"deepening paths", unit(deepening)}, {"references", unit(refs)},
+                                     {"a chain of long paths", unit(deep)}}) {
+        Built b = build(fuzz_registry, {{"fz", text}});
+        ASSERT_TRUE(b.clean) << what << ":\n" << b.messages;
+        EXPECT_EQ(b.warnings, 0u) << what << ":\n" << b.messages.substr(0, 2000);
+        expect_agreement(b, what);
+    }
 }
 
 } // namespace

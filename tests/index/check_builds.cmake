@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: Apache-2.0
-# Checks that INDEXED defines the lookup index's three objects, that
+# Checks that INDEXED defines the lookup index's objects, that
 # SCANNING defines none of them, and that the index adds no dynamic
 # relocation: it is plain data, work for the loader neither.
 #   cmake -DNM=<nm> -DREADELF=<readelf> -DINDEXED=<lib> -DSCANNING=<lib>
@@ -8,7 +8,7 @@
 # relocated records, so a sanitized build counts no relocations.
 cmake_minimum_required(VERSION 3.25)
 set(objects cmdpaths_search_units cmdpaths_search_words cmdpaths_name_index cmdpaths_path_index
-    cmdpaths_path_words)
+    cmdpaths_path_words cmdpaths_piece_units cmdpaths_piece_lengths)
 foreach(lib INDEXED SCANNING)
   execute_process(COMMAND ${NM} --defined-only ${${lib}} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

@@ -26,6 +26,8 @@ using EnumGet = const char *(*)(int32_t, uint32_t, int32_t);
 using EnumMapGet = int32_t (*)(int32_t, uint32_t, int32_t);
 using SrAddAttr = int32_t (*)(cmd_sr_cmd *, uint32_t, uint32_t, const uint32_t *, int32_t *);
 using FindPath = int32_t (*)(int32_t, const char *, uint32_t *, int32_t *, int32_t *);
+using PathComplete = char *(*)(const cmd_path_entry *, int32_t, const char *, uint32_t, uint32_t, uint32_t, char *,
+                               char *);
 }
 
 struct LookupLibrary {
@@ -44,6 +46,7 @@ struct LookupLibrary {
     EnumMapGet enum_map_get = nullptr;
     SrAddAttr sr_add_attr = nullptr;
     FindPath find_path = nullptr;
+    PathComplete path_complete = nullptr;
 };
 
 template <class T>
@@ -73,6 +76,7 @@ inline LookupLibrary load_library(const char *path) {
     resolve(lib.handle, "cmd_enum_map_get", lib.enum_map_get);
     resolve(lib.handle, "cmd_sr_add_attr", lib.sr_add_attr);
     resolve(lib.handle, "cmdpaths_find_path", lib.find_path);
+    resolve(lib.handle, "cmd_path_complete", lib.path_complete);
     return lib;
 }
 

@@ -121,10 +121,16 @@ for pkg in "${arch_pkgs[@]}"; do
   fi
 done
 for pkg in "libcmdpaths$major" cmdpaths-tools "${gen_pkg[@]}"; do
-  for d in "libc6 (>= " "libstdc++6 (>= "; do
-    field "$pkg" Depends | grep -qF "$d" || fail "$pkg does not depend on $d...): $(field "$pkg" Depends)"
-  done
+  field "$pkg" Depends | grep -qF "libc6 (>= " || fail "$pkg does not depend on libc6 (>= ...): $(field "$pkg" Depends)"
 done
+# The library needs the C library alone; the tools are C++ programs.
+for pkg in cmdpaths-tools "${gen_pkg[@]}"; do
+  field "$pkg" Depends | grep -qF "libstdc++6 (>= " ||
+    fail "$pkg does not depend on libstdc++6 (>= ...): $(field "$pkg" Depends)"
+done
+if grep -qE 'libstdc\+\+|libgcc-s' <<<"$(field "libcmdpaths$major" Depends)"; then
+  fail "libcmdpaths$major depends on more than the C library: $(field "libcmdpaths$major" Depends)"
+fi
 field libcmdpaths-dev Depends | grep -qF "libcmdpaths$major (= $version)" ||
   fail "libcmdpaths-dev does not depend on libcmdpaths$major (= $version)"
 field cmdpaths-tools Depends | grep -qF "libcmdpaths$major (>= $version)" ||

@@ -346,7 +346,7 @@ TEST(HostileFiles, GetOneLineAndExitTwo)
 
 TEST(Agreement, TablesAndPathsEqualThoseOfTheLoadedLibrary)
 {
-    for (const char *path : {BUNDLED_LIBRARY, SHIPPED_LIBRARY}) {
+    for (const char *path : {BUNDLED_LIBRARY, SHIPPED_LIBRARY, SHIPPED_RELR_LIBRARY}) {
         Loaded loaded(path);
         CatalogueFile file = CatalogueFile::read(path);
         const std::string tables = tables_text(loaded.view);

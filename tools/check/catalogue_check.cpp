@@ -4,6 +4,7 @@
 // (full = prefix(full(parent), depth) + tail), and checks the tables and the
 // expanded paths rule by rule.
 #include "catalogue_check.h"
+#include "printable.h"
 #include "shortest_tails.h"
 
 #include <dlfcn.h>
@@ -55,23 +56,10 @@ std::string hex(uint32_t v, int digits = 8) {
     return buf;
 }
 
-// A text in double quotes, with quotes, backslashes and unprintable bytes
-// escaped, so that a broken table cannot garble the report.
+// A text in double quotes, escaped, so that a broken table cannot garble
+// the report.
 std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + '"';
+    return '"' + printable(s, '"') + '"';
 }
 
 uint32_t slashes(std::string_view s) {
@@ -210,7 +198,8 @@ private:
     std::set<std::string, std::less<>> sub_mode_paths_;
 
     void add(Severity s, int32_t comp, int32_t entry, std::string message) {
-        report_.findings.push_back({s, comp, entry, std::move(message)});
+        if (++report_.counts[static_cast<std::size_t>(s)] <= max_findings_kept)
+            report_.findings.push_back({s, comp, entry, std::move(message)});
     }
     void invariant(int32_t comp, int32_t entry, Msg m) {
         add(Severity::invariant, comp, entry, std::move(m.text));
@@ -325,7 +314,7 @@ private:
         if (!name)
             return;
         const cmd_info_item *exported = view_.exported_info_table(name);
-        std::string symbol = std::string(name) + "_command_info_table";
+        std::string symbol = printable(std::string(name) + "_command_info_table");
         if (d.info_table && !exported)
             invariant(n, 0, Msg() << "the library exports no " << symbol);
         else if (d.info_table && exported != d.info_table)
@@ -697,6 +686,17 @@ private:
         if (!is_zero_record(index[0]))
             invariant(n, 0, Msg() << "index position 0 is not a zero record");
 
+        // Non-zero records before each position up to the last block's
+        // start, so that a run between blocks is judged at once.
+        std::vector<uint32_t> nonzero_before(1, 0);
+        {
+            uint32_t last = 0;
+            for (uint32_t i = 0; info[i].first_seq != 0; ++i)
+                last = std::max(last, info[i].first_seq);
+            nonzero_before.resize(size_t(last) + 1);
+            for (uint32_t p = 0; p < last; ++p)
+                nonzero_before[p + 1] = nonzero_before[p] + !is_zero_record(index[p]);
+        }
         uint32_t next = 1;     // position after the zero record that closed the last block
         int32_t last_at = 0;
         std::unordered_map<int32_t, uint32_t> item_of_cid; // cid -> last item
@@ -712,9 +712,7 @@ private:
             item_of_cid[it.cid] = item;
             uint32_t s = it.first_seq;
             if (s != next) {
-                bool zeros = s > next;
-                for (uint32_t p = next; zeros && p < s; ++p)
-                    zeros = is_zero_record(index[p]);
+                bool zeros = s > next && nonzero_before[s] == nonzero_before[next];
                 if (zeros)
                     invariant(n, 0, Msg() << "index records " << next - 1 << " to " << s - 1
                                           << " are zero records side by side (an empty block)");
@@ -750,24 +748,30 @@ private:
             // one that repeats an attribute of its block is a second mention.
             int32_t lo = std::numeric_limits<int32_t>::max(), hi = 0;
             int32_t first_named = 0; // at_entry, 0 for none
+            std::unordered_set<int32_t> attrs; // of the block's records so far
             for (uint32_t q = s; !is_zero_record(index[q]); ++q) {
                 const cmd_foreign_ref &r = index[q];
+                const bool repeat = !attrs.insert(r.attr).second;
                 if (r.attr == 0 || r.at_entry < 1 || r.at_entry > count + 1)
                     continue;
                 lo = std::min(lo, r.at_entry);
                 hi = std::max(hi, r.at_entry);
                 const int32_t a = r.at_entry;
-                bool repeat = false;
-                for (uint32_t o = s; o < q && !repeat; ++o)
-                    repeat = index[o].attr == r.attr;
                 if (r.attr > 0 && !repeat && a <= count && e[a - 1].entry_num == -a &&
                     e[a - 1].attr == static_cast<uint32_t>(r.attr) && e[a - 1].cid == r.cid)
                     first_named = first_named ? std::min(first_named, a) : a;
             }
             Command *home = nullptr;
             bool taken = false;
-            if (hi != 0 && !no_entries)
-                for (Command *c : commands_of[cid]) {
+            if (hi != 0 && !no_entries) {
+                // Commands are contiguous runs in head order: only the one
+                // holding lo, and the one ending at lo, can hold [lo, hi].
+                const std::vector<Command *> &of = commands_of[cid];
+                auto after = std::upper_bound(of.begin(), of.end(), lo,
+                                              [](int32_t v, const Command *c) { return v < c->head; });
+                auto first = after - std::min<std::ptrdiff_t>(after - of.begin(), 2);
+                for (auto at = first; at != after; ++at) {
+                    Command *c = *at;
                     if (lo >= c->head && hi <= c->next && first_named < c->next) {
                         if (!c->taken) {
                             home = c;
@@ -776,9 +780,20 @@ private:
                         taken = true;
                     }
                 }
+            }
             if (home)
                 home->taken = true;
+            // Attributes of the block's earlier records that name their
+            // own foreign entry.
+            std::unordered_set<int32_t> named_before;
             for (; !is_zero_record(index[p]); ++p) {
+                if (p > s) {
+                    const cmd_foreign_ref &q = index[p - 1];
+                    const int32_t qa = q.at_entry;
+                    if (qa >= 1 && qa <= count && e[qa - 1].entry_num == -qa &&
+                        e[qa - 1].attr == static_cast<uint32_t>(q.attr))
+                        named_before.insert(q.attr);
+                }
                 const cmd_foreign_ref &r = index[p];
                 Msg at = Msg() << "index record " << p;
                 if (r.seq != p)
@@ -835,13 +850,7 @@ private:
                         named_by[a] = static_cast<int32_t>(p);
                     continue;
                 }
-                bool repeat = false;
-                for (uint32_t q = s; q < p && !repeat; ++q) {
-                    int32_t qa = index[q].at_entry;
-                    repeat = index[q].attr == r.attr && qa >= 1 && qa <= count &&
-                             e[qa - 1].entry_num == -qa && e[qa - 1].attr == attr;
-                }
-                if (repeat)
+                if (named_before.contains(r.attr))
                     ++shapes_.second_mentions;
                 else
                     invariant(n, 0, Msg() << at.text << " names attr " << hex(attr)
@@ -1098,8 +1107,11 @@ std::string format_finding(const Finding &f, const CatalogueView &view) {
 }
 
 std::size_t Report::count(Severity severity) const {
-    return static_cast<std::size_t>(std::count_if(
-        findings.begin(), findings.end(), [&](const Finding &f) { return f.severity == severity; }));
+    return counts[static_cast<std::size_t>(severity)];
+}
+
+std::size_t Report::not_kept() const {
+    return counts[0] + counts[1] + counts[2] - findings.size();
 }
 
 bool Report::failed() const {

@@ -167,11 +167,21 @@ struct Stats {
     Shapes shapes;
 };
 
+// The findings kept of each severity; the rest are only counted, so that a
+// broken catalogue of millions of findings takes little room.
+inline constexpr std::size_t max_findings_kept = 1000;
+
 struct Report {
-    std::vector<Finding> findings; // in registry order, then unit by unit
+    // In registry order, then unit by unit: the first max_findings_kept
+    // of each severity.
+    std::vector<Finding> findings;
     std::vector<PoolFigure> pools; // one per populated unit, in number order
     Stats stats;
+    std::array<std::size_t, 3> counts{}; // every finding, by severity
+    // Every finding of `severity`, kept or not.
     std::size_t count(Severity severity) const;
+    // The findings made but not kept.
+    std::size_t not_kept() const;
     // True when an invariant or compression finding was made; convention
     // findings are warnings.
     bool failed() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "arguments.h"
 
+#include "printable.h"
 #include "suggest.h"
 
 #include <algorithm>
@@ -115,7 +116,7 @@ std::optional<int64_t> parse_number(std::string_view text)
 
 std::string quoted(std::string_view what, std::string_view text)
 {
-    return std::string(what) + " '" + std::string(text) + "'";
+    return std::string(what) + " '" + cmdpaths::check::printable(text, '\'') + "'";
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "diff_command.h"
 #include "html_site.h"
 #include "json_writer.h"
+#include "printable.h"
 #include "suggest.h"
 
 #include "cmd_paths.h"
@@ -138,10 +139,10 @@ int run_components(const Arguments &args, std::string &out)
     }
     int width = 4;
     for (const Component &c : all)
-        width = std::max(width, static_cast<int>(c.name.size()));
+        width = std::max(width, static_cast<int>(check::printable(c.name).size()));
     out += format("number  %-*s  kind       entries  commands\n", width, "name");
     for (const Component &c : all) {
-        std::string name(c.name);
+        std::string name = check::printable(c.name);
         out += format("%6d  %-*s  ", c.number, width, name.c_str());
         if (c.kind() == TableKind::populated)
             out += format("populated  %7zu  %8d\n", c.entries().size(), c.command_count());
@@ -280,7 +281,7 @@ int run_path(const Arguments &args, std::string &out)
         json.end_object();
         return 0;
     }
-    out += format("component  %d %s\n", number, name.c_str());
+    out += format("component  %d %s\n", number, check::printable(name).c_str());
     out += format("kind       %s\n", check::short_kind_name(kind));
     out += format("path       %s\n", path);
     out += format("key        %u\n", key);
@@ -439,10 +440,10 @@ int run_find(const Arguments &args, std::string &out)
     } else {
         int width = 4;
         for (const Match &m : matches)
-            width = std::max(width, static_cast<int>(m.comp.name.size()));
+            width = std::max(width, static_cast<int>(check::printable(m.comp.name).size()));
         out += format("comp  %-*s  entry   cid  attr        kind  path\n", width, "name");
         for (const Match &m : matches) {
-            std::string name(m.comp.name);
+            std::string name = check::printable(m.comp.name);
             out += format("%4d  %-*s  %5d  %4d  0x%08x  %-4s  %s\n", m.comp.number, width,
                           name.c_str(), m.entry->entry_num, m.entry->cid, m.entry->attr,
                           check::short_kind_name(m.kind), m.path.c_str());
@@ -733,6 +734,9 @@ void check_json(const check::Report &report, std::string &out)
         json.end_object();
     }
     json.end_array();
+    // Only the first findings of each severity are listed; counts has them all.
+    if (std::size_t more = report.not_kept())
+        member(json, "not_listed", static_cast<int64_t>(more));
     json.key("counts");
     json.begin_object();
     for (check::Severity severity :
@@ -754,6 +758,9 @@ int run_check(const Arguments &args, std::string &out)
     }
     for (const check::Finding &finding : report.findings)
         out += check::format_finding(finding, view) + "\n";
+    if (std::size_t more = report.not_kept())
+        out += format("... %zu more findings, not listed (the first %zu of each severity are)\n", more,
+                      check::max_findings_kept);
     out += format("%u components, %u entries: %zu invariant, %zu compression, %zu convention "
                   "findings\n",
                   report.stats.components, report.stats.entries,

@@ -10,7 +10,11 @@ namespace cmdpaths::reader {
 namespace {
 
 constexpr uint32_t sht_strtab = 3, sht_rela = 4, sht_nobits = 8, sht_rel = 9, sht_dynsym = 11,
-                   sht_relr = 19;
+                   sht_relr = 19, sht_gnu_versym = 0x6fffffff;
+// A symbol's version index: bit 15 hides it from references without a
+// version; index 0 makes it local.
+constexpr uint16_t versym_hidden = 0x8000;
+constexpr std::size_t ambiguous = ~std::size_t(0);
 constexpr uint64_t shf_alloc = 2;
 constexpr uint16_t et_dyn = 3;
 
@@ -53,21 +57,6 @@ bool inside(uint64_t offset, uint64_t size, uint64_t total)
 
 } // namespace
 
-std::string printable(std::string_view text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 ElfFile::ElfFile(std::span<const unsigned char> bytes) : bytes_(bytes)
 {
     static constexpr unsigned char magic[] = {0x7f, 'E', 'L', 'F'};
@@ -107,6 +96,7 @@ ElfFile::ElfFile(std::span<const unsigned char> bytes) : bytes_(bytes)
             read_relocations(s);
         else if ((s.flags & shf_alloc) && s.type == sht_relr)
             read_relr(s);
+    merge_relocations();
 }
 
 uint64_t ElfFile::read(uint64_t offset, unsigned size) const
@@ -183,7 +173,18 @@ void ElfFile::read_sections(uint64_t shoff, uint32_t shnum, uint32_t shentsize)
     for (const Section &s : sections_)
         if ((s.flags & shf_alloc) && s.type != sht_nobits && s.type != 0 && s.size > 0)
             loaded_.push_back(&s);
-    std::ranges::sort(loaded_, {}, &Section::addr);
+    // A linker lays loaded sections side by side; sections that share
+    // addresses or bytes would let a small file stand for many copies.
+    auto overlap = [](std::vector<const Section *> &by, uint64_t Section::*start, const char *what) {
+        std::ranges::stable_sort(by, {}, start);
+        for (std::size_t i = 1; i < by.size(); ++i)
+            if (by[i]->*start - by[i - 1]->*start < by[i - 1]->size)
+                fail("sections " + std::to_string(by[i - 1]->index) + " and " + std::to_string(by[i]->index) +
+                     " overlap in the " + what);
+    };
+    std::vector<const Section *> by_offset = loaded_;
+    overlap(by_offset, &Section::offset, "file");
+    overlap(loaded_, &Section::addr, "library's addresses");
 }
 
 std::span<const unsigned char> ElfFile::bytes_of(const Section &section) const
@@ -194,14 +195,10 @@ std::span<const unsigned char> ElfFile::bytes_of(const Section &section) const
 const ElfFile::Section *ElfFile::section_at(uint64_t addr) const
 {
     auto it = std::ranges::upper_bound(loaded_, addr, {}, &Section::addr);
-    // Sections may overlap in a hostile file; a few steps back is enough
-    // for any real one, and the search stays bounded.
-    for (int steps = 0; it != loaded_.begin() && steps < 8; ++steps) {
-        const Section *s = *--it;
-        if (addr - s->addr < s->size)
-            return s;
-    }
-    return nullptr;
+    if (it == loaded_.begin())
+        return nullptr;
+    const Section *s = *--it;
+    return addr - s->addr < s->size ? s : nullptr;
 }
 
 void ElfFile::read_dynamic_symbols()
@@ -215,6 +212,16 @@ void ElfFile::read_dynamic_symbols()
     auto strings = bytes_of(sections_[symtab->link]);
     auto table = bytes_of(*symtab);
     const unsigned size = is64_ ? 24 : 16;
+    // The version of each symbol, where the file has versions.
+    std::span<const unsigned char> versions;
+    for (const Section &s : sections_)
+        if (s.type == sht_gnu_versym && s.link == symtab->index) {
+            versions = bytes_of(s);
+            if (versions.size() / 2 != table.size() / size)
+                fail("the symbol versions (section " + std::to_string(s.index) + ") hold " +
+                     std::to_string(versions.size() / 2) + " entries for " +
+                     std::to_string(table.size() / size) + " dynamic symbols");
+        }
     dynsym_.reserve(table.size() / size);
     for (std::size_t at = 0; at + size <= table.size(); at += size) {
         auto r = table.subspan(at, size);
@@ -242,9 +249,17 @@ void ElfFile::read_dynamic_symbols()
                  " has a name that runs past the end of the string table");
         sym.name = std::string_view(reinterpret_cast<const char *>(rest.data()),
                                     static_cast<std::size_t>(nul - rest.begin()));
-        // Defined (not SHN_UNDEF) and global or weak.
-        if (sym.shndx != 0 && (bind == 1 || bind == 2))
-            defined_.emplace(sym.name, dynsym_.size());
+        const auto version = versions.empty()
+                                 ? uint16_t(1)
+                                 : static_cast<uint16_t>(field(versions, 2 * dynsym_.size(), 2));
+        // Defined (not SHN_UNDEF), global or weak, and seen by a reference
+        // without a version: not local, not hidden.
+        if (sym.shndx != 0 && (bind == 1 || bind == 2) && (version & 0x7fff) != 0 &&
+            !(version & versym_hidden)) {
+            auto [it, fresh] = defined_.emplace(sym.name, dynsym_.size());
+            if (!fresh)
+                it->second = ambiguous;
+        }
         dynsym_.push_back(sym);
     }
 }
@@ -254,18 +269,55 @@ std::optional<ElfFile::Symbol> ElfFile::symbol(std::string_view name) const
     auto it = defined_.find(name);
     if (it == defined_.end())
         return std::nullopt;
+    if (it->second == ambiguous)
+        fail("the library defines " + printable(name) + " twice, in two versions that both bind");
     return dynsym_[it->second];
 }
 
 void ElfFile::add_relocation(uint64_t at, Relocation r)
 {
     // Only words that the file holds can be read, so only their relocations
-    // are kept: a packed relocation section cannot make more of them.
+    // are kept: a packed relocation section cannot make more of them than
+    // the file has bytes. The unsorted tail is merged before it outgrows
+    // the sorted part, so repeated addresses take no more room.
     if (section_at(at) == nullptr)
         return;
-    auto [it, fresh] = relocations_.emplace(at, r);
-    if (!fresh)
-        it->second.type = std::numeric_limits<uint32_t>::max(); // two relocations: refused if used
+    relocations_.emplace_back(at, r);
+    if (relocations_.size() - sorted_ > std::max<std::size_t>(sorted_, 4096))
+        merge_relocations();
+}
+
+void ElfFile::merge_relocations()
+{
+    auto by_address = [](const auto &a, const auto &b) { return a.first < b.first; };
+    std::stable_sort(relocations_.begin() + static_cast<std::ptrdiff_t>(sorted_), relocations_.end(), by_address);
+    std::inplace_merge(relocations_.begin(), relocations_.begin() + static_cast<std::ptrdiff_t>(sorted_),
+                       relocations_.end(), by_address);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < relocations_.size(); ++i) {
+        if (out > 0 && relocations_[out - 1].first == relocations_[i].first)
+            relocations_[out - 1].second.type = std::numeric_limits<uint32_t>::max(); // two: refused if used
+        else
+            relocations_[out++] = relocations_[i];
+    }
+    relocations_.resize(out);
+    sorted_ = out;
+}
+
+const ElfFile::Relocation *ElfFile::relocation(uint64_t at) const
+{
+    auto it = std::ranges::lower_bound(relocations_, at, {}, &std::pair<uint64_t, Relocation>::first);
+    return it != relocations_.end() && it->first == at ? &it->second : nullptr;
+}
+
+std::optional<uint64_t> ElfFile::relocation_within(uint64_t begin, uint64_t end) const
+{
+    // A relocation at a writes [a, a + pointer size).
+    const uint64_t from = begin >= pointer_size() ? begin - pointer_size() + 1 : 0;
+    auto it = std::ranges::lower_bound(relocations_, from, {}, &std::pair<uint64_t, Relocation>::first);
+    if (it != relocations_.end() && it->first < end)
+        return it->first;
+    return std::nullopt;
 }
 
 void ElfFile::read_relocations(const Section &section)
@@ -322,10 +374,14 @@ uint64_t ElfFile::word_at_address(uint64_t addr, unsigned size) const
 uint64_t ElfFile::pointer_at(uint64_t addr) const
 {
     const uint64_t in_place = word_at_address(addr, pointer_size());
-    auto it = relocations_.find(addr);
-    if (it == relocations_.end())
-        return in_place;
-    const Relocation &r = it->second;
+    const Relocation *found = relocation(addr);
+    if (found == nullptr) {
+        if (in_place != 0)
+            fail("the pointer word at address " + hex(addr) + " holds " + hex(in_place) +
+                 " without a relocation: loaded, it would point outside the library");
+        return 0;
+    }
+    const Relocation &r = *found;
     const Machine &m = *std::ranges::find_if(machines, [&](const Machine &x) {
         return x.machine == machine_ && x.is64 == is64_;
     });

@@ -6,12 +6,15 @@
 // a file that breaks one throws ReadError, whose message says what is wrong.
 #pragma once
 
+#include "printable.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cmdpaths::reader {
@@ -21,9 +24,8 @@ struct ReadError {
     std::string message;
 };
 
-// A text of the file as it may stand in a one-line message: bytes other than
-// printable ASCII written \xNN.
-std::string printable(std::string_view text);
+// A text of the file as it may stand in a one-line message.
+using check::printable;
 
 class ElfFile {
 public:
@@ -53,20 +55,31 @@ public:
 
     const std::vector<Section> &sections() const { return sections_; }
 
-    // A symbol that the file defines and exports, by name; nullopt when it
-    // has none of that name (or only an undefined reference).
+    // A symbol that the file defines and exports, by name, as the loader
+    // binds a reference without a version: the default version where the
+    // file has symbol versions (hidden versions are not seen); nullopt when
+    // it has none of that name (or only an undefined reference). Throws
+    // ReadError when two definitions of the name are both visible.
     std::optional<Symbol> symbol(std::string_view name) const;
 
     // The section whose loaded bytes hold address `addr` (sections without
     // bytes in the file, such as .bss, hold none); null when none does.
+    // Loaded sections never overlap, in addresses or in the file: a file
+    // whose sections do is refused.
     const Section *section_at(uint64_t addr) const;
     std::span<const unsigned char> bytes_of(const Section &section) const;
 
     // The address that the pointer word at `addr` holds once the loader has
     // relocated it, the file loaded at address 0; 0 for a null pointer.
-    // Throws ReadError when the word lies outside the file's data or its
-    // relocation is not one that a data pointer takes.
+    // Throws ReadError when the word lies outside the file's data, its
+    // relocation is not one that a data pointer takes, or it holds an
+    // address without a relocation (loaded elsewhere than at 0, the word
+    // would point outside the library).
     uint64_t pointer_at(uint64_t addr) const;
+
+    // The address of a relocation that writes into [begin, end) (assumed
+    // pointer-sized), if any: the loader changes those bytes.
+    std::optional<uint64_t> relocation_within(uint64_t begin, uint64_t end) const;
 
     // A 32-bit word in the file's byte order.
     uint32_t word(const unsigned char *p) const;
@@ -86,8 +99,14 @@ private:
     std::vector<Section> sections_;
     std::vector<const Section *> loaded_; // by address
     std::vector<Symbol> dynsym_;
+    // By name, the dynamic symbol that binds; a name defined in two visible
+    // versions maps to npos.
     std::unordered_map<std::string_view, std::size_t> defined_;
-    std::unordered_map<uint64_t, Relocation> relocations_;
+    // By address, one relocation each (a second marks the word refused).
+    // Kept sorted, not hashed: the addresses of a hostile file may be
+    // chosen to collide.
+    std::vector<std::pair<uint64_t, Relocation>> relocations_;
+    std::size_t sorted_ = 0; // relocations_[0, sorted_) is sorted and merged
 
     uint64_t read(uint64_t offset, unsigned size) const;
     uint64_t field(std::span<const unsigned char> record, std::size_t at, unsigned size) const;
@@ -96,6 +115,8 @@ private:
     void read_relocations(const Section &section);
     void read_relr(const Section &section);
     void add_relocation(uint64_t at, Relocation r);
+    void merge_relocations();
+    const Relocation *relocation(uint64_t at) const;
     uint64_t word_at_address(uint64_t addr, unsigned size) const;
 };
 

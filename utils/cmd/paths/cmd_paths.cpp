@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <pthread.h>
 #include <syslog.h>
 
 extern "C" {
@@ -28,6 +28,9 @@ int32_t cmd_exact_path_found = 0;
 [[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_search_units[];
 [[gnu::weak, gnu::visibility("hidden")]] extern const uint16_t cmdpaths_search_words[];
 [[gnu::weak, gnu::visibility("hidden")]] extern const uint16_t cmdpaths_name_index[];
+// The aid of the path assembly, likewise.
+[[gnu::weak, gnu::visibility("hidden")]] extern const uint32_t cmdpaths_piece_units[];
+[[gnu::weak, gnu::visibility("hidden")]] extern const uint8_t cmdpaths_piece_lengths[];
 }
 
 using cmd_paths_internal::print;
@@ -100,11 +103,25 @@ void set_exact_path_found(int32_t v) {
 // it reads them, so a reader that sees it set sees them complete (on ARM
 // and PowerPC the barrier pair orders the array's stores before the flag's).
 // Under the lock a relaxed load suffices: the mutex orders it after the
-// unlock of the thread that sized.
+// unlock of the thread that sized. The lock is the C library's own, so that
+// the library needs no C++ runtime; it is initialised as a constant.
 int32_t cmd_max_comp_idx = -1;
 int32_t *cmd_max_entry_idx = nullptr;
 std::atomic<bool> sized{false};
-constinit std::mutex sizing_lock;
+constinit pthread_mutex_t sizing_lock = PTHREAD_MUTEX_INITIALIZER;
+
+// Holds a mutex for its scope. Locking a default mutex that the thread does
+// not hold cannot fail.
+class LockHold {
+  public:
+    explicit LockHold(pthread_mutex_t &m) : m_(m) { pthread_mutex_lock(&m_); }
+    ~LockHold() { pthread_mutex_unlock(&m_); }
+    LockHold(const LockHold &) = delete;
+    LockHold &operator=(const LockHold &) = delete;
+
+  private:
+    pthread_mutex_t &m_;
+};
 
 // The shared path buffer, allocated on first use and kept. Concurrent first
 // callers may each allocate; one block is published, the others released.
@@ -152,12 +169,6 @@ char *shared_path_buf() {
     return buf;
 }
 
-char *complete_in(const comp_info_def &comp, int32_t entry_idx, const PathKind &kind, char *lo,
-                  char *hi) {
-    return cmd_path_complete(comp.entries, entry_idx, comp.path_pool, kind.off_pos,
-                             kind.depth_pos, kind.parent_pos, lo, hi);
-}
-
 const PathKind &path_kind(uint32_t kind) {
     switch (kind) {
     case 0: return yes_path;
@@ -171,6 +182,156 @@ uint32_t word_at(const cmd_path_entry *table, int32_t idx, uint32_t pos) {
     uint32_t w;
     std::memcpy(&w, reinterpret_cast<const char *>(&table[idx]) + pos, sizeof w);
     return w;
+}
+
+// ---- Path assembly ------------------------------------------------------
+
+// What the generated catalogue tells the assembly of one of its tables
+// (cmd_paths_index.h): that the pool holds the tails in table order, so a
+// tail's length is where the next tail begins, and the cli piece lengths,
+// so no ancestor's tail is scanned for its cut. Any other table gets
+// neither, and is measured and scanned.
+struct AssemblyAid {
+    bool laid_out;
+    const uint8_t *cli_pieces;
+};
+
+AssemblyAid assembly_aid(int32_t comp_idx) {
+    if (!cmdpaths_piece_units || !cmdpaths_piece_lengths) return {false, nullptr};
+    if (uint32_t(comp_idx) >= cmdpaths_piece_units[0]) return {false, nullptr};
+    const uint32_t at = cmdpaths_piece_units[1 + comp_idx];
+    if (at == CMD_PIECES_NONE) return {false, nullptr};
+    return {true, cmdpaths_piece_lengths + at};
+}
+
+// The aid of a table that a host hands to cmd_path_complete: the generated
+// catalogue's own table, told by the component of the entry's attribute id
+// (the host's current one for 0xFF) and that component's descriptor; none
+// for any other table.
+AssemblyAid aid_of_table(const cmd_path_entry *table, int32_t entry_idx, const char *pool) {
+    if (!cmdpaths_piece_units) return {false, nullptr};
+    const int32_t comp_idx = minus_one(cmd_attr_to_comp(table[entry_idx].attr));
+    if (uint32_t(comp_idx) >= cmdpaths_piece_units[0]) return {false, nullptr};
+    const comp_info_def &comp = comp_info_table_def[comp_idx];
+    if (comp.entries != table || comp.path_pool != pool) return {false, nullptr};
+    return assembly_aid(comp_idx);
+}
+
+// Copies n bytes; the short runs that tails and pieces mostly are take a
+// few word moves, cheaper than a call of memcpy: a run of 8 to 64 bytes as
+// the words at its two ends, overlapping in the middle, loads before stores.
+template <size_t Words>
+[[gnu::always_inline]] inline void copy_ends(char *to, const char *from, size_t n) {
+    uint64_t head[Words], tail[Words];
+    for (size_t i = 0; i < Words; ++i) {
+        std::memcpy(&head[i], from + 8 * i, 8);
+        std::memcpy(&tail[i], from + n - 8 * (Words - i), 8);
+    }
+    for (size_t i = 0; i < Words; ++i) {
+        std::memcpy(to + 8 * i, &head[i], 8);
+        std::memcpy(to + n - 8 * (Words - i), &tail[i], 8);
+    }
+}
+
+[[gnu::always_inline]] inline void copy_bytes(char *to, const char *from, size_t n) {
+    if (n >= 8 && n <= 16) {
+        copy_ends<1>(to, from, n);
+    } else if (n > 16 && n <= 32) {
+        copy_ends<2>(to, from, n);
+    } else if (n > 32 && n <= 64) {
+        copy_ends<4>(to, from, n);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// The length of the tail at `off` of entry e's path whose off word is at
+// off_pos. In a pool laid out in table order the next tail follows it: that
+// of the entry's next kind with a path, else the next entry's cli tail. The
+// table's last tail, and those of any other pool, are measured.
+[[gnu::always_inline]] inline size_t tail_length(const cmd_path_entry *table, int32_t e, uint32_t off_pos,
+                                                 const char *pool, uint32_t off, bool laid_out) {
+    if (laid_out && (off_pos == cli_path.off_pos || off_pos == yes_path.off_pos ||
+                     off_pos == no_path.off_pos || off_pos == ro_path.off_pos)) {
+        // Selected rather than branched on: which kinds an entry has is
+        // anyone's guess.
+        const cmd_path_entry &x = table[e];
+        uint32_t next = table[e + 1].cli_off;
+        next = off_pos < ro_path.off_pos && x.ro_off ? x.ro_off : next;
+        next = off_pos < no_path.off_pos && x.no_off ? x.no_off : next;
+        next = off_pos < yes_path.off_pos && x.yes_off ? x.yes_off : next;
+        if (next > off) return next - off - 1;
+    }
+    return std::strlen(pool + off);
+}
+
+// Builds the path backwards from the end of the buffer: the entry's tail
+// first, then in front of it the missing components of each ancestor, so
+// every byte is written once at its final place. A step takes from the
+// ancestor's tail what comes before its (diff + 1)-th '/': the piece length
+// of the step's child where the aid gives it, else found by a scan.
+// Inlined, so that a caller's constant path kind selects its words once.
+[[gnu::always_inline]] inline char *assemble(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
+                                             uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos,
+                                             char *buf_lo, char *buf_hi, AssemblyAid aid) {
+    const uint32_t off = word_at(table, entry_idx, off_pos);
+    if (off == 0) return nullptr;
+    int32_t level = int32_t(word_at(table, entry_idx, depth_pos));
+    int32_t ancestor = int32_t(word_at(table, entry_idx, parent_pos));
+
+    const char *tail = pool + off;
+    const size_t n = tail_length(table, entry_idx, off_pos, pool, off, aid.laid_out);
+    if (n + 1 > size_t(buf_hi - buf_lo)) {
+        buf_hi[-2] = '!';
+        buf_hi[-1] = '\0';
+        return buf_hi - 2;
+    }
+    char *start = buf_hi - (n + 1);
+    copy_bytes(start, tail, n + 1);
+
+    const bool cli = off_pos == cli_path.off_pos && depth_pos == cli_path.depth_pos &&
+                     parent_pos == cli_path.parent_pos;
+    const uint8_t *pieces = cli ? aid.cli_pieces : nullptr;
+    int32_t child = entry_idx;
+    while (level > 0) {
+        const char *from = pool + word_at(table, ancestor, off_pos);
+        const int32_t depth = int32_t(word_at(table, ancestor, depth_pos));
+        const int64_t diff = int64_t(level) - depth;
+        if (diff > 0) {
+            size_t k = pieces ? pieces[child] : CMD_PIECE_UNKNOWN;
+            if (k == CMD_PIECE_UNKNOWN) {
+                // The ancestor's tail up to, not including, its (diff + 1)-th '/'.
+                k = 0;
+                int64_t slashes = 0;
+                for (; from[k] != '\0'; ++k)
+                    if (from[k] == '/' && ++slashes > diff) break;
+            }
+            if (k > size_t(start - buf_lo)) {
+                if (start > buf_lo) --start;
+                *start = '@';
+                return start;
+            }
+            start -= k;
+            copy_bytes(start, from, k);
+        }
+        level = depth;
+        child = ancestor;
+        ancestor = int32_t(word_at(table, ancestor, parent_pos));
+    }
+    return start;
+}
+
+// The assembly of a path of one of the catalogue's own tables.
+[[gnu::always_inline]] inline char *complete_in(const comp_info_def &comp, int32_t entry_idx, const PathKind &kind, char *lo,
+                  char *hi) {
+    return assemble(comp.entries, entry_idx, comp.path_pool, kind.off_pos, kind.depth_pos,
+                    kind.parent_pos, lo, hi, assembly_aid(int32_t(&comp - comp_info_table_def)));
 }
 
 // The entry of (cid, attr) in attr's component, with the index it was
@@ -476,7 +637,7 @@ int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size) {
 
 int32_t cmd_paths_table_sizing(void) {
     if (sized.load(std::memory_order_acquire)) return 1;
-    const std::lock_guard<std::mutex> hold(sizing_lock);
+    const LockHold hold(sizing_lock);
     if (sized.load(std::memory_order_relaxed)) return 1;
     cmd_paths_internal::require_own_data();
 
@@ -537,49 +698,11 @@ const cmd_path_entry *cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr
     return find_attr(comp_idx, cid, attr, err);
 }
 
-// Builds the path backwards from the end of the buffer: the entry's tail
-// first, then in front of it the missing components of each ancestor, so
-// every byte is written once at its final place.
 char *cmd_path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
                         uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos, char *buf_lo,
                         char *buf_hi) {
-    const uint32_t off = word_at(table, entry_idx, off_pos);
-    if (off == 0) return nullptr;
-    int32_t level = int32_t(word_at(table, entry_idx, depth_pos));
-    int32_t ancestor = int32_t(word_at(table, entry_idx, parent_pos));
-
-    const char *tail = pool + off;
-    const size_t n = std::strlen(tail);
-    if (n + 1 > size_t(buf_hi - buf_lo)) {
-        buf_hi[-2] = '!';
-        buf_hi[-1] = '\0';
-        return buf_hi - 2;
-    }
-    char *start = buf_hi - (n + 1);
-    std::memcpy(start, tail, n + 1);
-
-    while (level > 0) {
-        const char *from = pool + word_at(table, ancestor, off_pos);
-        const int32_t depth = int32_t(word_at(table, ancestor, depth_pos));
-        const int64_t diff = int64_t(level) - depth;
-        if (diff > 0) {
-            // The ancestor's tail up to, not including, its (diff + 1)-th '/'.
-            size_t k = 0;
-            int64_t slashes = 0;
-            for (; from[k] != '\0'; ++k)
-                if (from[k] == '/' && ++slashes > diff) break;
-            if (k > size_t(start - buf_lo)) {
-                if (start > buf_lo) --start;
-                *start = '@';
-                return start;
-            }
-            start -= k;
-            std::memcpy(start, from, k);
-        }
-        level = depth;
-        ancestor = int32_t(word_at(table, ancestor, parent_pos));
-    }
-    return start;
+    return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi,
+                    aid_of_table(table, entry_idx, pool));
 }
 
 const char *cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) {

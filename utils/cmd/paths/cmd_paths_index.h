@@ -44,7 +44,19 @@
  * 32 - E - C bits of the path's hash h (cmd_index_path_hash), its tag. The
  * path of hash h is in bucket cmd_index_path_bucket(h, B), whose words stand
  * in ascending order: by tag, then in the order (component, entry
- * position). */
+ * position).
+ *
+ * cmdpaths_piece_units and cmdpaths_piece_lengths, the aid of the path
+ * assembly. Their presence also says that every path pool of the catalogue
+ * holds its tails in table order (entry order, and cli, yes, no, readonly
+ * within an entry), so that a tail ends where the next one begins.
+ * cmdpaths_piece_units: word 0 the number of components N, then for each
+ * component index c the offset in cmdpaths_piece_lengths of its entries'
+ * bytes, or CMD_PIECES_NONE for a component without entries.
+ * cmdpaths_piece_lengths, from a component's offset, one byte an entry: the
+ * number of characters that its cli path takes from its parent's cli tail
+ * (the part before the tail's (d + 1)-th '/', d the entry's depth less the
+ * parent's), 0 at depth 0, CMD_PIECE_UNKNOWN when that is 255 or more. */
 #ifndef CMD_PATHS_INDEX_H
 #define CMD_PATHS_INDEX_H
 
@@ -53,6 +65,8 @@
 #include <string.h>
 
 #define CMD_INDEX_NONE 0xFFFFu
+#define CMD_PIECES_NONE 0xFFFFFFFFu
+#define CMD_PIECE_UNKNOWN 255u
 
 /* The hash of a match key: a multiplicative one, spread over all 32 bits. */
 static inline uint32_t cmd_index_key_hash(uint32_t key) { return key * 0x9E3779B1u; }

@@ -24,8 +24,6 @@
 namespace cmd_paths_internal {
 namespace {
 
-std::atomic<bool> checked{false};
-
 // True when `name` is defined by the main program (the copy of a copy
 // relocation) at another address than the library's object `own`. A
 // definition in another library, or none that the search reaches, is no
@@ -86,13 +84,11 @@ void check_all() {
 
 } // namespace
 
-// Relaxed: the flag publishes nothing. A thread that does not yet see it
-// set checks again, which reads only constant data and gives the same
-// result.
-void require_own_data() {
-    if (checked.load(std::memory_order_relaxed)) return;
+constinit std::atomic<bool> own_data_checked{false};
+
+void check_own_data() {
     check_all();
-    checked.store(true, std::memory_order_relaxed);
+    own_data_checked.store(true, std::memory_order_relaxed);
 }
 
 } // namespace cmd_paths_internal

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
+"""Prints the figures of cmdpaths_assembly_bench (its JSON output): per path,
+the best time of release 0.2.0's assembly, of the current one with and
+without the catalogue's aid, and of a memcpy of the same bytes, at each
+scale; the current assembly's ratio to 0.2.0's and to the memcpy floor;
+and the bytes of the aid in the library.
+
+    assembly_ratios.py BENCH_JSON AIDED_X1_LIBRARY
+"""
+import json
+import re
+import subprocess
+import sys
+
+
+def best_per_path(path):
+    best = {}
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        name = b.get("run_name", b["name"])
+        ns = b["per_path_ns"] * 1e9  # the counter is in seconds
+        best[name] = min(best.get(name, ns), ns)
+    return best
+
+
+def aid_bytes(lib):
+    out = subprocess.run(["nm", "-S", "--defined-only", lib], check=True, capture_output=True, text=True).stdout
+    total = 0
+    for line in out.splitlines():
+        m = re.match(r"^[0-9a-f]+ ([0-9a-f]+) [rR] (cmdpaths_piece_units|cmdpaths_piece_lengths)$", line)
+        if m:
+            total += int(m.group(1), 16)
+    return total
+
+
+def main():
+    best = best_per_path(sys.argv[1])
+    print("%-12s %-6s %9s %9s %9s %9s %11s %11s" % ("calls", "scale", "0.2.0", "aided", "unaided", "memcpy",
+                                                    "aided/0.2.0", "aided/memcpy"))
+    for calls in ("EveryPath", "EveryEntry"):
+        for scale in ("1", "8"):
+            t = {b: best.get("%s/%s:%s" % (calls, b, scale)) for b in ("release", "aided", "unaided")}
+            floor = best.get("%s/memcpy:x%s" % (calls, scale)) or best.get("%s/memcpy:%s" % (calls, scale))
+            if t["aided"] is None:
+                continue
+            release = "%9.2f" % t["release"] if t["release"] else "%9s" % "-"
+            ratio = "%10.2fx" % (t["aided"] / t["release"]) if t["release"] else "%11s" % "-"
+            print("%-12s x%-5s %s %9.2f %9.2f %9.2f %s %10.2fx" % (calls, scale, release, t["aided"], t["unaided"],
+                                                                   floor, ratio, t["aided"] / floor))
+    print("(ns a path, best of the repetitions; EveryPath: cmd_path_complete over every path of every kind,"
+          " EveryEntry: cmd_path_get_from_entry over every entry; wanted aided/0.2.0 <= 0.5)")
+    lib = sys.argv[2]
+    entries = sum(int(m, 16) // 68 - 1 for m in re.findall(
+        r"^[0-9a-f]+ ([0-9a-f]+) [rR] \S*::entries$",
+        subprocess.run(["nm", "-S", "-C", "--defined-only", lib], check=True, capture_output=True, text=True).stdout,
+        re.M))
+    aid = aid_bytes(lib)
+    print("assembly aid: %d bytes, %.2f per entry" % (aid, aid / entries))
+
+
+if __name__ == "__main__":
+    main()
