@@ -134,4 +134,30 @@ void MemoryOfOneLongPath(benchmark::State &state)
 }
 BENCHMARK(MemoryOfOneLongPath)->Arg(2 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Hostile inputs of `range(0)` bytes: their peak memory per byte of input
+// (rss_per_input_byte) is the figure, meant to stay within about 20; each
+// run fails, with its messages capped.
+void MemoryOfHostileInput(benchmark::State &state, const std::string &head, const std::string &item,
+                          const std::string &tail)
+{
+    std::string unit = head;
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    for (std::size_t i = 0; unit.size() < bytes; ++i) {
+        unit += item;
+        if (item.find('%') != std::string::npos)
+            unit.replace(unit.rfind('%'), 1, std::to_string(i));
+    }
+    run(state, Folder(unit + tail), 1);
+}
+// A run of '[', which the parser reads ahead before the nesting error.
+BENCHMARK_CAPTURE(MemoryOfHostileInput, Brackets, "unit: aa\ncommands: ", "[", "")
+    ->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Unknown keys, an error each.
+BENCHMARK_CAPTURE(MemoryOfHostileInput, UnknownKeys, "unit: aa\ncommands: []\n", "k%: 1\n", "")
+    ->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One-letter items of a list in brackets, an error each: the densest tree.
+BENCHMARK_CAPTURE(MemoryOfHostileInput, OneLetterItems, "unit: aa\ncommands:\n  - cid: 1\n    entries: [", "a,",
+                  "a]\n")
+    ->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

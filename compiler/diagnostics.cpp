@@ -7,14 +7,20 @@ namespace cmdpaths_gen {
 
 void Diagnostics::error(const Position &where, std::string text)
 {
-    all_.push_back({Severity::error, where, std::move(text)});
     ++errors_;
+    if (limit_ == 0 || errors_kept_ < limit_) {
+        all_.push_back({Severity::error, where, std::move(text)});
+        ++errors_kept_;
+    }
 }
 
 void Diagnostics::warning(const Position &where, std::string text)
 {
-    all_.push_back({Severity::warning, where, std::move(text)});
     ++warnings_;
+    if (limit_ == 0 || warnings_kept_ < limit_) {
+        all_.push_back({Severity::warning, where, std::move(text)});
+        ++warnings_kept_;
+    }
 }
 
 std::string format(const Diagnostic &d)

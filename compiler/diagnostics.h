@@ -28,15 +28,22 @@ struct Diagnostic {
     std::string text;
 };
 
-// Collects every message of a run in the order found; nothing is written
-// while any error is recorded.
+// Collects the messages of a run in the order found, at most `limit`
+// errors and `limit` warnings (0: all of them), and counts every one;
+// nothing is written while any error is recorded.
 class Diagnostics {
 public:
+    explicit Diagnostics(std::size_t limit = 0) : limit_(limit) {}
+
     void error(const Position &where, std::string text);
     void warning(const Position &where, std::string text);
 
     std::size_t errors() const { return errors_; }
     std::size_t warnings() const { return warnings_; }
+    // Those of them that all() holds.
+    std::size_t errors_kept() const { return errors_kept_; }
+    std::size_t warnings_kept() const { return warnings_kept_; }
+    std::size_t limit() const { return limit_; }
     const std::vector<Diagnostic> &all() const { return all_; }
 
     // The files read, for showing the lines that messages point at.
@@ -46,8 +53,9 @@ public:
 private:
     Sources sources_;
     std::vector<Diagnostic> all_;
-    std::size_t errors_ = 0;
-    std::size_t warnings_ = 0;
+    std::size_t limit_;
+    std::size_t errors_ = 0, errors_kept_ = 0;
+    std::size_t warnings_ = 0, warnings_kept_ = 0;
 };
 
 // The message line "file:line:column: error: text" (or "warning:"; only

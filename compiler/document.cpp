@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <istream>
 #include <streambuf>
 
@@ -63,7 +64,9 @@ public:
         refuse_tag(mark, tag);
         Node *n = make(Node::Type::scalar, mark);
         n->plain = tag == "?";
-        n->scalar = value;
+        char *text = doc_.arena.take<char>(value.size());
+        std::copy(value.begin(), value.end(), text);
+        n->set_scalar(text, value.size());
         leaf(n, 1 + value.size(), anchor);
     }
 
@@ -111,6 +114,7 @@ private:
         Node *node;
         std::size_t weight;
         YAML::anchor_t anchor;
+        std::size_t first; // its first item in items_
     };
 
     // Only the first document becomes a tree; of the second, its place.
@@ -181,7 +185,7 @@ private:
     void attach(const Node *n, std::size_t weight)
     {
         if (!open_.empty()) {
-            open_.back().node->items.push_back(n);
+            items_.push_back(n);
             open_.back().weight += weight;
         }
     }
@@ -201,7 +205,7 @@ private:
                            " levels here; they need six");
         Node *n = make(type, mark);
         remember(anchor, n, 0);
-        open_.push_back({n, 1, anchor});
+        open_.push_back({n, 1, anchor, items_.size()});
     }
 
     void close()
@@ -210,6 +214,12 @@ private:
             return;
         const Open o = open_.back();
         open_.pop_back();
+        // Its items, the last of items_, move to the arena in one piece.
+        const std::size_t n = items_.size() - o.first;
+        const Node **items = doc_.arena.take<const Node *>(n);
+        std::copy(items_.begin() + static_cast<std::ptrdiff_t>(o.first), items_.end(), items);
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(o.first), items_.end());
+        o.node->set_items(items, n);
         remember(o.anchor, o.node, o.weight);
         attach(o.node, o.weight);
     }
@@ -219,8 +229,121 @@ private:
     const std::size_t allowed_;
     std::size_t added_ = 0;
     std::vector<Open> open_;
+    std::deque<const Node *> items_; // of the open collections, in turn; never moved
     std::vector<Anchored> anchors_;
 };
+
+// The place of byte `at` of `text`, counted as the parser counts: lines and
+// columns from 1, a byte order mark not counted.
+ReadError place_of(std::string_view text, std::size_t at, std::string message)
+{
+    const std::size_t line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t begin = line_start == std::string_view::npos || at == 0 ? 0 : line_start + 1;
+    std::size_t column = at - begin;
+    if (begin == 0 && text.starts_with("\xef\xbb\xbf") && column >= 3)
+        column -= 3;
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(begin), '\n');
+    return {static_cast<int>(line) + 1, static_cast<int>(column) + 1, std::move(message)};
+}
+
+std::string too_deep() { return "the definitions nest deeper than " + std::to_string(max_depth) + " levels here; they need six"; }
+
+// The parser reads a collection in brackets to its end before it hands
+// over its first event, and holds all of it meanwhile: a deep one is found
+// here first, by the brackets that open a collection (where a node begins,
+// outside quotes, comments and block scalars). Only a collection really
+// opened is counted, so that no text of the definitions is refused here
+// that the parser would read.
+std::optional<ReadError> nests_too_deep(std::string_view text)
+{
+    int depth = 0;
+    bool node_start = true;  // a node may begin at the next character
+    int line_indent = 0;     // of the current line
+    int block_scalar = -1;   // the indentation a block scalar's lines exceed
+    bool line_begins = true; // only spaces so far on this line
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            line_begins = true;
+            line_indent = 0;
+            if (depth == 0)
+                node_start = true;
+            continue;
+        }
+        if (line_begins) {
+            if (c == ' ') {
+                ++line_indent;
+                continue;
+            }
+            line_begins = false;
+            if (block_scalar >= 0 && line_indent > block_scalar) {
+                i = std::min(text.find('\n', i), text.size()) - 1;
+                continue;
+            }
+            block_scalar = -1;
+        }
+        if (c == ' ' || c == '\t' || c == '\r')
+            continue;
+        if (c == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n')) {
+            i = std::min(text.find('\n', i), text.size()) - 1;
+            continue;
+        }
+        if (node_start && (c == '"' || c == '\'')) {
+            // A quoted text: '' stands for ' in single quotes, and \" is
+            // escaped in double quotes.
+            for (++i; i < text.size(); ++i) {
+                if (c == '"' && text[i] == '\\')
+                    ++i;
+                else if (text[i] == c && !(c == '\'' && i + 1 < text.size() && text[i + 1] == '\'' && ++i))
+                    break;
+            }
+            node_start = false;
+            continue;
+        }
+        if (node_start && (c == '&' || c == '!')) { // an anchor or a tag before the node
+            while (i + 1 < text.size() && std::string_view(" \t\r\n,[]{}").find(text[i + 1]) == std::string_view::npos)
+                ++i;
+            continue;
+        }
+        if (node_start && depth == 0 && (c == '|' || c == '>')) {
+            block_scalar = line_indent;
+            i = std::min(text.find('\n', i), text.size()) - 1;
+            continue;
+        }
+        if (node_start && (c == '[' || c == '{')) {
+            if (++depth > max_depth)
+                return place_of(text, i, too_deep());
+            continue;
+        }
+        if (depth > 0 && (c == ']' || c == '}')) {
+            --depth;
+            node_start = false;
+            continue;
+        }
+        if (depth > 0 && c == ',') {
+            node_start = true;
+            continue;
+        }
+        // The indicators after which a node begins: "- ", ": ", "? " (or
+        // ':' right before a bracket or quote, in brackets).
+        if ((c == '-' || c == '?' || c == ':') &&
+            (i + 1 == text.size() || std::string_view(" \t\r\n").find(text[i + 1]) != std::string_view::npos ||
+             (c == ':' && depth > 0))) {
+            node_start = true;
+            continue;
+        }
+        node_start = false;
+        // A plain text runs to the next indicator; in brackets it ends at
+        // one of ",[]{}".
+        while (i + 1 < text.size() && text[i + 1] != '\n' &&
+               !(depth > 0 && std::string_view(",[]{}").find(text[i + 1]) != std::string_view::npos) &&
+               !(text[i + 1] == ':' && (i + 2 == text.size() || std::string_view(" \t\r\n").find(text[i + 2]) != std::string_view::npos)) &&
+               !(depth > 0 && text[i + 1] == ':') &&
+               !(text[i + 1] == '#' && (text[i] == ' ' || text[i] == '\t')))
+            ++i;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -228,14 +351,39 @@ const Node *Node::find(std::string_view key) const
 {
     if (type != Type::map)
         return nullptr;
-    for (std::size_t i = 0; i + 1 < items.size(); i += 2)
-        if (items[i]->is_scalar() && items[i]->scalar == key)
-            return items[i + 1];
+    const auto all = items();
+    for (std::size_t i = 0; i + 1 < all.size(); i += 2)
+        if (all[i]->is_scalar() && all[i]->scalar() == key)
+            return all[i + 1];
     return nullptr;
+}
+
+void *Arena::take_bytes(std::size_t bytes, std::size_t align)
+{
+    constexpr std::size_t chunk = 64 * 1024, unit = sizeof(std::max_align_t);
+    used_ = (used_ + align - 1) / align * align;
+    if (used_ > room_ || bytes > room_ - used_) {
+        const std::size_t size = std::max(chunk, (bytes + unit - 1) / unit * unit);
+        chunks_.emplace_back(new std::max_align_t[size / unit]);
+        used_ = 0;
+        room_ = size;
+    }
+    void *p = reinterpret_cast<std::byte *>(chunks_.back().get()) + used_;
+    used_ += bytes;
+    return p;
 }
 
 bool read_document(std::string_view text, Document &doc, ReadError &error)
 {
+    // The parser reads a NUL in a plain text as the end of the text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        error = place_of(text, nul, "a NUL byte; the definitions are text, which holds none");
+        return false;
+    }
+    if (auto deep = nests_too_deep(text)) {
+        error = std::move(*deep);
+        return false;
+    }
     ViewBuffer buffer(text);
     std::istream in(&buffer);
     Builder builder(doc, text);

@@ -139,16 +139,17 @@ public:
         Fields found;
         // A slip is guessed only among the known keys that the mapping lacks.
         std::vector<std::string_view> missing(known);
-        for (std::size_t i = 0; i + 1 < map.items.size(); i += 2)
-            if (map.items[i]->is_scalar())
-                std::erase(missing, map.items[i]->scalar);
-        for (std::size_t i = 0; i + 1 < map.items.size(); i += 2) {
-            const Node &key = *map.items[i];
+        const auto items = map.items();
+        for (std::size_t i = 0; i + 1 < items.size(); i += 2)
+            if (items[i]->is_scalar())
+                std::erase(missing, items[i]->scalar());
+        for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+            const Node &key = *items[i];
             if (!key.is_scalar()) {
                 error(key, "a key must be a plain name; found " + std::string(shape(key)));
                 continue;
             }
-            const std::string &k = key.scalar;
+            const std::string_view k = key.scalar();
             if (std::find(known.begin(), known.end(), k) == known.end()) {
                 std::string_view guess;
                 const std::string hint = did_you_mean(k, missing, &guess);
@@ -165,7 +166,7 @@ public:
                                "; first at line " + std::to_string(prev->second.key->line));
                 continue;
             }
-            found.emplace(k, Field{&key, map.items[i + 1]});
+            found.emplace(k, Field{&key, items[i + 1]});
         }
         return found;
     }
@@ -186,10 +187,10 @@ public:
     {
         if (!n.is_scalar() || !n.plain) {
             error(n, std::string(what) + " must be a number; found " +
-                         (n.is_scalar() ? "the quoted text " + in_quotes(n.scalar) : shape(n)));
+                         (n.is_scalar() ? "the quoted text " + in_quotes(n.scalar()) : shape(n)));
             return std::nullopt;
         }
-        const std::string &s = n.scalar;
+        const std::string s(n.scalar());
         std::string_view digits = s;
         const bool negative = !digits.empty() && digits[0] == '-';
         if (negative)
@@ -234,7 +235,7 @@ public:
             error(n, std::string(what) + " must be a text; found " + shape(n));
             return std::nullopt;
         }
-        return n.scalar;
+        return std::string(n.scalar());
     }
 
     template <typename Fn> void each(const Node &n, std::string_view what, Fn &&fn)
@@ -243,7 +244,7 @@ public:
             error(n, std::string(what) + " must be a list; found " + shape(n));
             return;
         }
-        for (const Node *item : n.items)
+        for (const Node *item : n.items())
             fn(*item);
     }
 
@@ -298,7 +299,7 @@ void read_rows(FileReader &r, const Node &rows, Registry &reg, RowNames &written
             written.reset();
             return;
         }
-        const Node &number = *row.items[0], &name_node = *row.items[1], &kind = *row.items[2];
+        const Node &number = *row.items()[0], &name_node = *row.items()[1], &kind = *row.items()[2];
         if (auto n = r.number(number, "the component number", 1, max_components + 1);
             n && *n != c.number)
             r.error(number, "component number " + std::to_string(*n) + " is out of order; this is row " +
@@ -490,9 +491,9 @@ private:
     // again: one message, not those of an entry lacking all it needs.
     bool slip_of_ref_or_again(const Node &n)
     {
-        if (n.size() != 1 || !n.items[0]->is_scalar())
+        if (n.size() != 1 || !n.items()[0]->is_scalar())
             return false;
-        const std::string &k = n.items[0]->scalar;
+        const std::string_view k = n.items()[0]->scalar();
         if (std::find(entry_keys.begin(), entry_keys.end(), k) != entry_keys.end())
             return false;
         std::vector<std::string_view> keys = entry_keys;
@@ -500,7 +501,7 @@ private:
         const auto c = closest(k, keys);
         if (!c || (*c != "ref" && *c != "again"))
             return false;
-        r_.error(*n.items[0], "unknown key " + in_quotes(k) +
+        r_.error(*n.items()[0], "unknown key " + in_quotes(k) +
                                   " in an item of entries; expected ref, again or the keys of an "
                                   "entry; did you mean " + in_quotes(*c) + "?");
         return true;
@@ -623,8 +624,9 @@ private:
         }
         std::map<int32_t, int> values; // value -> line
         std::map<std::string, int, std::less<>> names;
-        for (std::size_t i = 0; i + 1 < n.items.size(); i += 2) {
-            const Node &key = *n.items[i], &value = *n.items[i + 1];
+        const auto items = n.items();
+        for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+            const Node &key = *items[i], &value = *items[i + 1];
             EnumItem item;
             item.where = r_.at(key);
             auto v = r_.number(key, "an enumeration value", INT32_MIN, INT32_MAX);

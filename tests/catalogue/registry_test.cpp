@@ -88,6 +88,10 @@ TEST(Registry, DescriptorKinds) {
             EXPECT_EQ(d.enum_pool, nullptr);
             EXPECT_EQ(d.foreign_index, nullptr);
             EXPECT_EQ(dlsym(self, exported.c_str()), nullptr);
+            // Its entry 0 passes the bounds check, so a walk driven by it asks
+            // for a path there: there is none.
+            EXPECT_EQ(cmd_paths_check_bounds(i, 0, nullptr), 1);
+            EXPECT_EQ(cmd_path_get_from_entry(i, 0), nullptr);
             continue;
         }
         ASSERT_NE(d.info_table, nullptr);

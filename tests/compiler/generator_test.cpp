@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +73,19 @@ std::string read_file(const fs::path &p)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// In a child: runs `program` with `args`, killed once the test's own time
+// (ctest's TIMEOUT) has run out.
+[[noreturn]] void exec_timed(std::string program, std::vector<std::string> &args)
+{
+    ::alarm(CMDPATHS_TEST_TIMEOUT);
+    std::vector<char *> argv = {program.data()};
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
 }
 
 // A scratch folder holding a catalogue folder "cat"; the generator runs in
@@ -151,13 +166,7 @@ public:
             if (options.unprivileged && ::geteuid() == 0 &&
                 (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(126);
-            ::alarm(CMDPATHS_TEST_TIMEOUT);
-            std::vector<char *> argv = {program.data()};
-            for (auto &a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
+            exec_timed(program, args);
         }
         Outcome r;
         if (options.terminal) {
@@ -481,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "cat/aa.yaml:2:15: error: an alias inside the node that its anchor names would repeat that "
                   "node without end\n" + summary(1)},
         ErrorCase{"DepthLimit", one_unit, "unit: aa\ncommands: " + std::string(70, '[') + std::string(70, ']') + "\n",
-                  "cat/aa.yaml:2:74: error: the definitions nest deeper than 64 levels here; they need six\n" +
+                  "cat/aa.yaml:2:75: error: the definitions nest deeper than 64 levels here; they need six\n" +
                       summary(1)},
         ErrorCase{"StrayComma", one_unit, "[unit, aa]\n,\n",
                   "cat/aa.yaml:2:1: error: YAML syntax: a ',' outside a list or mapping in brackets\n" +
@@ -490,8 +499,8 @@ INSTANTIATE_TEST_SUITE_P(
         // whole.
         ErrorCase{"LibraryMessageEscaped", one_unit, "unit: aa\ncommands: [\"\\\x1b\"]\n",
                   "cat/aa.yaml:2:15: error: YAML syntax: unknown escape character: \\x1b\n" + summary(1)},
-        ErrorCase{"LibraryMessageWithNul", one_unit, std::string("unit: aa\ncommands: [\"\\\0\"]\n", 24),
-                  "cat/aa.yaml:2:15: error: YAML syntax: unknown escape character: \\x00\n" + summary(1)},
+        ErrorCase{"NulAfterAnEscape", one_unit, std::string("unit: aa\ncommands: [\"\\\0\"]\n", 24),
+                  "cat/aa.yaml:2:14: error: a NUL byte; the definitions are text, which holds none\n" + summary(1)},
         ErrorCase{"SecondDocument", one_unit, unit_aa("  []\n---\nunit: aa\n"),
                   "cat/aa.yaml:5:1: error: a second YAML document; a definitions file holds one\n" + summary(1)},
         ErrorCase{"EmptyFile", one_unit, "# nothing\n",
@@ -881,7 +890,7 @@ TEST(Rendering, EveryMessageOnAVeryLongLineShowsItsWindow)
     Scratch s;
     s.write("registry.yaml", one_unit);
     s.write("aa.yaml", line + "\n");
-    const Outcome r = s.generate();
+    const Outcome r = s.run({"--max-errors=0", "cat", "out"});
     ASSERT_EQ(r.status, 1);
 
     // The oracle: the line as columns, a tab the spaces to the next multiple
@@ -1003,7 +1012,7 @@ TEST(Rendering, ColourFollowsTheOptionTheTerminalAndTheEnvironment)
 
 // ---- Command line -----------------------------------------------------------
 
-const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
+const std::string usage = "usage: cmdpaths-gen [--fatal-warnings] [--max-errors=N] [--color=WHEN] CATALOGUE_DIR OUT_DIR\n"
                           "       cmdpaths-gen [--color=WHEN] --list-outputs CATALOGUE_DIR\n"
                           "       cmdpaths-gen --version\n";
 
@@ -1011,6 +1020,8 @@ TEST(CommandLine, BadArgumentsExitWith2)
 {
     Scratch s;
     s.write("registry.yaml", one_unit);
+    fs::create_symlink("loop", s.root() / "loop");
+    fs::create_symlink("gone", s.root() / "dangling");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{}, "expected CATALOGUE_DIR and OUT_DIR, got 0 operands"},
         {{"cat"}, "expected CATALOGUE_DIR and OUT_DIR, got 1 operand"},
@@ -1021,7 +1032,16 @@ TEST(CommandLine, BadArgumentsExitWith2)
         {{"--colour=never", "cat", "out"}, "unknown option '--colour=never'; did you mean '--color'?"},
         {{"-list-output", "cat"}, "unknown option '-list-output'; did you mean '--list-outputs'?"},
         {{"--list-outputs", "--fatal-warnings", "cat"}, "--list-outputs takes no --fatal-warnings"},
-        {{"missing", "out"}, "CATALOGUE_DIR 'missing' is not a folder"},
+        {{"missing", "out"}, "CATALOGUE_DIR 'missing' does not exist"},
+        {{"cat/registry.yaml", "out"}, "CATALOGUE_DIR 'cat/registry.yaml' is a file, not a folder"},
+        {{"loop", "out"},
+         "CATALOGUE_DIR 'loop' cannot be opened: Too many levels of symbolic links (a loop of symbolic links); "
+         "make the link name a folder"},
+        {{"dangling", "out"},
+         "CATALOGUE_DIR 'dangling' is a symbolic link to nothing; make the folder it names, or name another"},
+        {{"--max-errors=x", "cat", "out"}, "--max-errors takes a number of messages, 0 for all; found 'x'"},
+        {{"--max-errors=", "cat", "out"}, "--max-errors takes a number of messages, 0 for all; found ''"},
+        {{"cat", "out", "--max-errors"}, "--max-errors takes a number"},
         {{"--color=sometimes", "cat", "out"}, "--color takes never, always or auto; found 'sometimes'"},
         {{"--color=", "cat", "out"}, "--color takes never, always or auto; found ''"},
     };
@@ -1091,13 +1111,18 @@ TEST(Output, LeavesUnchangedFilesAlone)
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const char *f : {"registry.cpp", "aa.cpp", "bb.cpp", "lookup-index.cpp"})
         fs::last_write_time(out / f, old);
+    // The same definitions again: nothing is rewritten.
+    ASSERT_EQ(s.generate().status, 0);
+    for (const char *f : {"registry.cpp", "aa.cpp", "bb.cpp", "lookup-index.cpp"})
+        EXPECT_EQ(fs::last_write_time(out / f), old) << f;
     s.write("aa.yaml", unit_aa(entry + "{attr: 2, type: 1, cli: /a@}\n"));
     ASSERT_EQ(s.generate().status, 0);
     EXPECT_NE(fs::last_write_time(out / "aa.cpp"), old);
     EXPECT_NE(fs::last_write_time(out / "lookup-index.cpp"), old); // aa's key changed
     EXPECT_EQ(fs::last_write_time(out / "bb.cpp"), old);
-    EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
-    EXPECT_EQ(s.outputs().size(), 4u); // no temporary file left behind
+    // The registry closes the set: it names the content of every file.
+    EXPECT_NE(fs::last_write_time(out / "registry.cpp"), old);
+    EXPECT_EQ(s.outputs().size(), 4u); // no temporary file or lock left behind
 }
 
 TEST(Output, StaysAsItWasWhenARunFails)
@@ -1128,13 +1153,14 @@ TEST(Output, IsPutBackWhenAFileCannotBeReplaced)
         const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
         fs::last_write_time(out / "registry.cpp", old);
         const auto before = s.outputs(dir);
-        // A new empty unit before bb: registry.cpp changes and cc.cpp is new
-        // before the run comes to bb.cpp.
+        // A new empty unit before bb: cc.cpp is new before the run comes to
+        // bb.cpp, and registry.cpp, renamed last, changes.
         s.write("registry.yaml", "placeholder: zero\ncomponents:\n  - [1, aa, unit]\n  - [2, cc, empty]\n"
                                  "  - [3, bb, unit]\n");
         const Outcome r = s.run({"cat", dir});
-        EXPECT_EQ(r.err, "cmdpaths-gen: " + dir + "/bb.cpp: cannot replace the file: " + std::strerror(EPERM) +
-                             "; nothing written\n");
+        EXPECT_EQ(r.err, "cmdpaths-gen: " + dir +
+                             "/bb.cpp: cannot replace the file: a folder stands there; remove it and run again; "
+                             "nothing written\n");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(s.outputs(dir), before); // no cc.cpp, and no temporary file or backup left behind
         EXPECT_EQ(fs::last_write_time(out / "registry.cpp"), old);
@@ -1340,9 +1366,11 @@ TEST(Output, ALinkAtAStagingNameWritesNothingOutside)
 }
 
 // A killed run leaves its staging files; the next run that writes removes
-// those of this run's outputs that runs which have ended left, and nothing
-// else: not on a run that fails, and never a name this tool does not make.
-TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
+// those of this run's outputs, and nothing else: not on a run that fails,
+// and never a name this tool does not make. Whose they were is told by the
+// folder's lock, not by the pid in the name: a process that has ended, one
+// that still runs (this test) and a zombie alike.
+TEST(Output, StagingFilesOfAKilledRunAreRemoved)
 {
     Scratch s;
     write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
@@ -1350,15 +1378,19 @@ TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
     if (ended == 0)
         ::_exit(0);
     ::waitpid(ended, nullptr, 0);
+    const pid_t zombie = ::fork(); // reaped only at the end
+    if (zombie == 0)
+        ::_exit(0);
     const auto out = s.root() / "out";
     fs::create_directory(out);
     const std::string dead = std::to_string(ended), alive = std::to_string(::getpid());
     const std::string staging = ".cmdpaths-gen-" + dead + ".";
     const std::vector<std::string> stale = {staging + "aa.cpp.new.Xq3ZT0aa81Lk", staging + "bb.cpp.old.Pq3ZT0aa81Lk",
                                             staging + "lookup-index.cpp.new.000000000000",
-                                            staging + "registry.cpp.old.zzzzzzzzzzzz"},
-                                   kept = {".cmdpaths-gen-" + alive + ".aa.cpp.new.Xq3ZT0aa81Lk",
-                                           ".bashrc.old20231201", ".notes.tmp4000000",
+                                            staging + "registry.cpp.old.zzzzzzzzzzzz",
+                                            ".cmdpaths-gen-" + alive + ".aa.cpp.new.Xq3ZT0aa81Lk",
+                                            ".cmdpaths-gen-" + std::to_string(zombie) + ".bb.cpp.new.Xq3ZT0aa81Lk"},
+                                   kept = {".bashrc.old20231201", ".notes.tmp4000000",
                                            ".cmdpaths-gen-3999999.my-notes.txt", ".aa.cpp.tmp" + dead,
                                            staging + "notes.txt.new.Xq3ZT0aa81Lk", staging + "aa.cpp.tmp.Xq3ZT0aa81Lk",
                                            staging + "aa.cpp.new.Xq3ZT0aa81L", staging + "aa.cpp.new.Xq3ZT0aa81L-",
@@ -1387,6 +1419,7 @@ TEST(Output, StagingFilesOfAnEndedRunAreRemoved)
     ASSERT_EQ(s.generate().status, 0);
     every_file(stale, false, "after a run that wrote");
     every_file(kept, true, "after a run that wrote");
+    ::waitpid(zombie, nullptr, 0);
 }
 
 TEST(Output, AFailedWriteNamesTheSystemsReason)
@@ -1399,9 +1432,344 @@ TEST(Output, AFailedWriteNamesTheSystemsReason)
     fs::permissions(s.root() / "out", fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
                                                          fs::perms::others_write));
     const Outcome r = s.run({"cat", "out"}, {.unprivileged = true});
-    EXPECT_EQ(r.err, "cmdpaths-gen: out/registry.cpp: cannot write the file: Permission denied; nothing written\n");
+    EXPECT_EQ(r.err, "cmdpaths-gen: out/aa.cpp: cannot write the file: Permission denied; nothing written\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(s.outputs().empty());
+}
+
+// ---- A commit killed or run twice ----------------------------------------------------
+
+// The fault-injection build (faults.cpp) started in the scratch folder with
+// `env` set; its standard error goes to the file `err`.
+struct Started {
+    pid_t pid = -1;
+    fs::path err;
+    int status = -1; // once it has ended
+};
+
+Started start_faulty(const Scratch &s, std::vector<std::string> args,
+                     const std::vector<std::pair<std::string, std::string>> &env, const std::string &tag)
+{
+    Started r{-1, s.root() / (".stderr-" + tag)};
+    std::string program = CMDPATHS_GEN_FAULTS_PATH;
+    r.pid = ::fork();
+    if (r.pid == 0) {
+        if (::chdir(s.root().c_str()) != 0)
+            ::_exit(127);
+        for (const auto &[name, value] : env)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        const int e = ::open(r.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int o = ::open("/dev/null", O_WRONLY);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        exec_timed(program, args);
+    }
+    return r;
+}
+
+int wait_for(Started &r)
+{
+    if (r.status == -1)
+        ::waitpid(r.pid, &r.status, 0);
+    return r.status;
+}
+
+// Waits until the run's standard error holds `text`, or the run has ended
+// without it: bounded by the test's own time, never a measure of it.
+void wait_until_written(Started &r, const std::string &text)
+{
+    while (read_file(r.err).find(text) == std::string::npos) {
+        if (r.status == -1 && ::waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
+            ASSERT_THAT(read_file(r.err), testing::HasSubstr(text)) << "the run has ended";
+            return;
+        }
+        ::usleep(1000);
+    }
+}
+
+// Lets the run `r`, paused in the fault-injection build, go on through the
+// FIFO `resume`, or fails when it has ended instead.
+void resume_run(Started &r, const fs::path &resume)
+{
+    for (;;) {
+        if (const int fd = ::open(resume.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        if (r.status == -1 && ::waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
+            ADD_FAILURE() << "the paused run has ended";
+            return;
+        }
+        ::usleep(1000);
+    }
+}
+
+std::string shell_quoted(const std::string &s) { return "'" + s + "'"; }
+
+// Whether the sources of `dir` link into a shared library, as a build links
+// them: each compiled once by its content, into the scratch folder.
+bool links(const Scratch &s, const std::string &dir)
+{
+    static std::map<std::string, fs::path> compiled; // content -> object
+    static int objects_made = 0;
+    const fs::path objects = s.root() / ".objects";
+    fs::create_directories(objects);
+    std::string command = std::string(CMDPATHS_CXX) + " -shared -o " + shell_quoted((objects / "lib.so").string());
+    for (const auto &[name, text] : s.outputs(dir)) {
+        if (name[0] == '.')
+            continue;
+        auto it = compiled.find(text);
+        if (it == compiled.end() || !fs::exists(it->second)) {
+            const fs::path object = objects / (std::to_string(++objects_made) + ".o");
+            const std::string compile = std::string(CMDPATHS_CXX) + " -std=c++20 -fPIC -c -I " +
+                                        shell_quoted(CMDPATHS_INCLUDE) + " -x c++ " +
+                                        shell_quoted((s.root() / dir / name).string()) + " -o " +
+                                        shell_quoted(object.string()) + " 2>&1";
+            EXPECT_EQ(std::system(compile.c_str()), 0) << compile;
+            it = compiled.insert_or_assign(text, object).first;
+        }
+        command += " " + shell_quoted(it->second.string());
+    }
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The files of a folder that a build compiles: none of the dot files.
+std::map<std::string, std::string> sources(const Scratch &s, const std::string &dir)
+{
+    auto files = s.outputs(dir);
+    std::erase_if(files, [](const auto &f) { return f.first[0] == '.'; });
+    return files;
+}
+
+// A run killed at every step of its commit (before each rename, after the
+// last, after the backups are gone) leaves the old set, the new one or a
+// mix that does not link; the next run puts the new set in place.
+TEST(Output, AKillInsideACommitLeavesNoMixedSetThatLinks)
+{
+    Scratch s;
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+    ASSERT_EQ(s.generate().status, 0);
+    const auto old_set = sources(s, "out");
+    const auto old_files = s.outputs();
+    // Both units change, and with them the lookup index and the registry:
+    // four renames.
+    s.write("aa.yaml", unit_aa(entry + "{attr: 2, type: 1, cli: /a@}\n"));
+    s.write("bb.yaml", unit_bb + "  - cid: 4\n    entries: [{attr: 2, type: 1, cli: /c@}]\n");
+    ASSERT_EQ(s.run({"cat", "fresh"}).status, 0);
+    const auto new_set = sources(s, "fresh");
+    ASSERT_TRUE(links(s, "out"));
+    ASSERT_TRUE(links(s, "fresh"));
+    for (std::size_t step = 0; step <= 5; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        fs::remove_all(s.root() / "out");
+        fs::create_directory(s.root() / "out");
+        for (const auto &[name, text] : old_files)
+            std::ofstream(s.root() / "out" / name, std::ios::binary) << text;
+        Started killed = start_faulty(s, {"cat", "out"}, {{"CMDPATHS_GEN_KILL_AT", std::to_string(step)}}, "killed");
+        const int status = wait_for(killed);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const auto left = sources(s, "out");
+        if (step == 0)
+            EXPECT_EQ(left, old_set);
+        else if (step >= 4)
+            EXPECT_EQ(left, new_set);
+        else
+            EXPECT_TRUE(left != old_set && left != new_set);
+        EXPECT_EQ(links(s, "out"), left == old_set || left == new_set);
+        const Outcome healed = s.generate();
+        EXPECT_EQ(healed.err, "");
+        EXPECT_EQ(healed.status, 0);
+        EXPECT_EQ(s.outputs(), new_set); // no staging file, backup or lock left
+    }
+}
+
+// A second run into a folder that a run is writing waits for it, and is
+// stopped cleanly by SIGTERM while it waits; the set is always one run's.
+// A run stopped inside its commit finishes the commit first.
+TEST(Output, RunsIntoOneFolderWaitForEachOther)
+{
+    Scratch s;
+    write_two_units(s, "{attr: 1, type: 1, cli: /a@}\n");
+    ASSERT_EQ(s.generate().status, 0);
+    // Two catalogues with edits of different units.
+    fs::copy(s.root() / "cat", s.root() / "cat_a");
+    fs::copy(s.root() / "cat", s.root() / "cat_b");
+    std::ofstream(s.root() / "cat_a" / "aa.yaml") << unit_aa(entry + "{attr: 2, type: 1, cli: /a@}\n");
+    std::ofstream(s.root() / "cat_b" / "bb.yaml")
+        << unit_bb + "  - cid: 4\n    entries: [{attr: 2, type: 1, cli: /c@}]\n";
+    ASSERT_EQ(s.run({"cat_a", "set_a"}).status, 0);
+    ASSERT_EQ(s.run({"cat_b", "set_b"}).status, 0);
+    const auto set_a = sources(s, "set_a"), set_b = sources(s, "set_b");
+
+    const fs::path resume = s.root() / ".resume";
+    ASSERT_EQ(::mkfifo(resume.c_str(), 0600), 0);
+    Started a = start_faulty(s, {"cat_a", "out"},
+                                   {{"CMDPATHS_GEN_PAUSE_AT", "1"}, {"CMDPATHS_GEN_RESUME", resume.string()}}, "a");
+    wait_until_written(a, "paused\n");
+    const std::string waiting =
+        "cmdpaths-gen: out: another run (process " + std::to_string(a.pid) + ") is writing into the folder; "
+        "waiting for it\n";
+    Started stopped = start_faulty(s, {"cat_b", "out"}, {}, "stopped");
+    wait_until_written(stopped, waiting);
+    ::kill(stopped.pid, SIGTERM);
+    const int stopped_status = wait_for(stopped);
+    EXPECT_TRUE(WIFSIGNALED(stopped_status) && WTERMSIG(stopped_status) == SIGTERM);
+    EXPECT_EQ(read_file(stopped.err), waiting + "cmdpaths-gen: stopped by Terminated; nothing written\n");
+    Started b = start_faulty(s, {"cat_b", "out"}, {}, "b");
+    wait_until_written(b, waiting);
+    // A stopped inside its commit: the commit ends first.
+    ::kill(a.pid, SIGTERM);
+    resume_run(a, resume);
+    const int a_status = wait_for(a);
+    EXPECT_TRUE(WIFSIGNALED(a_status) && WTERMSIG(a_status) == SIGTERM);
+    EXPECT_EQ(read_file(a.err), "paused\ncmdpaths-gen: stopped by Terminated, after the sources were in place\n");
+    const int b_status = wait_for(b);
+    EXPECT_TRUE(WIFEXITED(b_status) && WEXITSTATUS(b_status) == 0);
+    EXPECT_EQ(read_file(b.err), waiting);
+    EXPECT_EQ(s.outputs(), set_b); // b's whole set, and no dot file left
+    EXPECT_TRUE(links(s, "out"));
+
+    // Unsynchronised pairs: each run ends with its own whole set in place.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Started first = start_faulty(s, {"cat_a", "out"}, {}, "first");
+        Started second = start_faulty(s, {"cat_b", "out"}, {}, "second");
+        const int first_status = wait_for(first), second_status = wait_for(second);
+        EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
+        EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0);
+        const auto left = s.outputs();
+        EXPECT_TRUE(left == set_a || left == set_b);
+    }
+}
+
+// ---- Hostile inputs ------------------------------------------------------------------
+
+// Inputs made to mislead or exhaust the compiler: each gets one clear
+// message at its place, and nothing is written. (Their memory is measured
+// by scripts/bench/compiler-memory, not here.)
+TEST(HostileInputs, AreRefusedAtTheirPlace)
+{
+    const std::string commands = "unit: aa\ncommands:\n  - cid: 1\n    entries:\n";
+    const std::string nul(1, '\0');
+    const struct {
+        const char *what;
+        std::string unit;
+        std::string messages;
+    } cases[] = {
+        // The parser read "a<NUL>b" as "a\b": a NUL anywhere is refused.
+        {"NUL in a plain text", commands + "      - {attr: 1, type: 1, cli: /configure@/a" + nul + "bc}\n",
+         "cat/aa.yaml:5:46: error: a NUL byte; the definitions are text, which holds none\n"},
+        {"NUL in a comment", "# a" + nul + "\n" + commands + "      - {attr: 1, type: 1, cli: /a@}\n",
+         "cat/aa.yaml:1:4: error: a NUL byte; the definitions are text, which holds none\n"},
+        {"NUL after a byte order mark", "\xef\xbb\xbf" + nul,
+         "cat/aa.yaml:1:1: error: a NUL byte; the definitions are text, which holds none\n"},
+        // A megabyte of '[' is refused at the 65th, before the parser reads
+        // the rest.
+        {"a run of brackets", "unit: aa\ncommands: " + std::string(1 << 20, '['),
+         "cat/aa.yaml:2:75: error: the definitions nest deeper than 64 levels here; they need six\n"},
+        {"brackets in braces", "unit: aa\ncommands: " + std::string(40, '[') + std::string(40, '{'),
+         "cat/aa.yaml:2:75: error: the definitions nest deeper than 64 levels here; they need six\n"},
+    };
+    for (const auto &c : cases) {
+        Scratch s;
+        s.write("registry.yaml", one_unit);
+        s.write("aa.yaml", c.unit);
+        const Outcome r = s.generate();
+        EXPECT_EQ(r.err, c.messages + summary(1)) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_TRUE(s.outputs().empty()) << c.what;
+    }
+}
+
+// Brackets that open no collection are not counted: in a plain text, in
+// quotes, in a comment, in a block scalar, or closed again.
+TEST(HostileInputs, BracketsThatOpenNothingAreRead)
+{
+    const std::string deep(70, '['), closed = std::string(60, '[') + std::string(60, ']');
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", "# " + deep + "\nunit: aa\ncommands:\n  - cid: 1\n    entries:\n"
+                       "      - attr: 1\n        type: 2\n        cli: /a@/x" + deep + "\n"
+                       "        enum: {0: '" + deep + "', 1: \"" + std::string(70, '{') + "\"}\n"
+                       "      - {attr: 2, type: 1, cli: /a@/y}  # " + deep + "\n"
+                       "nothing: |\n  " + deep + "\n  " + deep + "\n"
+                       "again: " + closed + "\nmore: " + closed + "\n");
+    const Outcome r = s.generate();
+    // Read whole: the messages are about the unknown keys at the end.
+    EXPECT_EQ(r.err, "cat/aa.yaml:11:1: error: unknown key \"nothing\" in a unit file; expected unit, commands\n"
+                     "cat/aa.yaml:14:1: error: unknown key \"again\" in a unit file; expected unit, commands\n"
+                     "cat/aa.yaml:15:1: error: unknown key \"more\" in a unit file; expected unit, commands\n" +
+                         summary(3));
+}
+
+// Millions of errors are counted, and 50 of them shown (--max-errors).
+TEST(HostileInputs, ErrorsBeyondTheLimitAreCounted)
+{
+    std::string unit = "unit: aa\ncommands: []\n";
+    for (int i = 0; i < 2000; ++i)
+        unit += "k" + std::to_string(i) + ": 1\n";
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit);
+    for (const auto &[args, shown] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"cat", "out"}, 50}, {{"--max-errors=3", "cat", "out"}, 3}, {{"--max-errors", "0", "cat", "out"}, 2000}}) {
+        const Outcome r = s.run(args);
+        std::istringstream lines(r.err);
+        std::vector<std::string> got;
+        for (std::string line; std::getline(lines, line);)
+            got.push_back(line);
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(shown) + (shown < 2000 ? 2 : 1)) << shown;
+        EXPECT_EQ(got[static_cast<std::size_t>(shown) - 1],
+                  "cat/aa.yaml:" + std::to_string(shown + 2) + ":1: error: unknown key \"k" + std::to_string(shown - 1) +
+                      "\" in a unit file; expected unit, commands");
+        if (shown < 2000) {
+            EXPECT_EQ(got[static_cast<std::size_t>(shown)],
+                      "cmdpaths-gen: " + std::to_string(2000 - shown) + " errors more not shown (--max-errors=" +
+                          std::to_string(shown) + ")");
+        }
+        EXPECT_EQ(got.back(), "cmdpaths-gen: 2000 errors, 0 warnings; nothing written");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// Out of memory, the run ends with one line, never an abort.
+TEST(HostileInputs, OutOfMemoryIsOneLine)
+{
+#ifdef CMDPATHS_SANITIZED
+    GTEST_SKIP() << "the sanitizers' run time needs more address space than the limit leaves";
+#endif
+    std::string unit = "unit: aa\ncommands:\n  - cid: 1\n    entries:\n";
+    for (int i = 0; i < 100000; ++i)
+        unit += "      - {attr: " + std::to_string(i % 60000 + 1) + ", type: 1, cli: /a@/x" + std::to_string(i) + "}\n";
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit);
+    const Outcome r = s.run({"cat", "out"}, {.before = [] {
+        const rlimit limit{48u << 20, 48u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }});
+    EXPECT_EQ(r.err, "cmdpaths-gen: out of memory; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(s.outputs().empty());
+}
+
+// What stands where the output goes is named, with what to do.
+TEST(HostileInputs, WhatStandsInPlaceOfTheOutputIsNamed)
+{
+    Scratch s;
+    s.write("registry.yaml", one_unit);
+    s.write("aa.yaml", unit_aa(entry + "{attr: 1, type: 1, cli: /a@}\n"));
+    fs::create_symlink("gone/out", s.root() / "out");
+    Outcome r = s.generate();
+    EXPECT_EQ(r.err, "cmdpaths-gen: out: is a symbolic link to \"gone/out\", which does not exist; make that folder "
+                     "or remove the link; nothing written\n");
+    EXPECT_EQ(r.status, 1);
+    fs::remove(s.root() / "out");
+    std::ofstream(s.root() / "out") << "a file";
+    r = s.generate();
+    EXPECT_EQ(r.err, "cmdpaths-gen: out: cannot create the folder: " + std::string(std::strerror(ENOTDIR)) +
+                         " (a file stands there; remove it or name another folder); nothing written\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 // Aliases within their bound are read like what they repeat.

@@ -5,7 +5,9 @@
  * from the exported data and what the lookups answer, so that two builds of
  * it can be compared against one library.
  *
- * With OWN_EXTERNS it bypasses the header and declares the data itself. */
+ * With OWN_EXTERNS it bypasses the header and declares the data itself;
+ * with FIND_ONLY as well, its first call is the reverse lookup, which reads
+ * the tables through an index of its own. */
 #include <stdio.h>
 
 #ifdef OWN_EXTERNS
@@ -18,12 +20,21 @@ extern int32_t cmd_exact_path_found;
 extern const cmd_info_item grow_unit_command_info_table[];
 const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key);
 int32_t find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t size);
+int32_t cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
+                           int32_t *entry_idx);
 #else
 #include "cmd_paths.h"
 CMD_PATHS_DATA extern const cmd_info_item grow_unit_command_info_table[];
 #endif
 
 int main(void) {
+#ifdef FIND_ONLY
+    uint32_t cursor = 0;
+    int32_t comp_idx = -1, entry_idx = -1;
+    const int32_t found = cmdpaths_find_path(3, "/@/show/grow/one", &cursor, &comp_idx, &entry_idx);
+    printf("/@/show/grow/one: %d at %d/%d\n", (int)found, (int)comp_idx, (int)entry_idx);
+    fflush(stdout); /* an answer shows, also when a later call is refused */
+#endif
     /* A call first, as most hosts make one before they read the tables: a
      * library that refuses this host does it here, before any answer. */
     char name[8] = "";

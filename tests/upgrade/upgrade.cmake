@@ -6,10 +6,13 @@
 # what is wrong; it is never run with other answers.
 #   MODE header: through cmd_paths.h.
 #   MODE own_externs: the host declares the data itself.
+#   MODE find_only: as own_externs, with the reverse lookup as the first
+#     call.
 #   MODE legacy: the host declares the data itself and links against a
 #     library that lets it copy the data (LEGACY, as older releases did).
 #   KIND pie (the toolchain's default), nopie (-fno-pie -no-pie), pic
-#     (-fPIC), each as C, or as C++ with LANG cxx.
+#     (-fPIC), large (-fno-pie -no-pie -mcmodel=large), each as C, or as
+#     C++ with LANG cxx.
 #   OUTCOME, the one expected of this target:
 #     exact    the host holds no copy and answers as expected (EXPECTED),
 #              also against N, alike with the host built against N + 1;
@@ -24,12 +27,16 @@ file(MAKE_DIRECTORY ${WORK})
 set(defines)
 if(MODE STREQUAL "own_externs" OR MODE STREQUAL "legacy")
   set(defines -DOWN_EXTERNS)
+elseif(MODE STREQUAL "find_only")
+  set(defines -DOWN_EXTERNS -DFIND_ONLY)
 endif()
 set(kind_flags)
 if(KIND STREQUAL "nopie")
   set(kind_flags -fno-pie -no-pie)
 elseif(KIND STREQUAL "pic")
   set(kind_flags -fPIC)
+elseif(KIND STREQUAL "large")
+  set(kind_flags -fno-pie -no-pie -mcmodel=large)
 endif()
 set(compiler ${CC})
 set(source ${SOURCE})

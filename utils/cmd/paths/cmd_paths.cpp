@@ -691,6 +691,8 @@ const char *Engine::cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) co
 
 CMD_PATHS_FOLDED const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) const {
     require_own_data();
+    // An absent table passes the bounds check at entry 0: it has no path.
+    if (!comp_info_table_def[comp_idx].entries) return nullptr;
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
     return complete_in(comp_info_table_def[comp_idx], entry_idx, cli_path, buf,

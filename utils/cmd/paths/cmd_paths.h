@@ -243,8 +243,9 @@ CMD_PATHS_API const char *cmd_noPath_get(int32_t cid, uint32_t attr, uint32_t *k
 CMD_PATHS_API const char *cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key);
 
 /* Cli path of the entry at `entry_idx` of component `comp_idx`, unchecked:
- * the caller passes a valid component with a table and a position up to its
- * terminator, which yields null. Null also when memory ran out.
+ * the caller passes a valid component and a position up to its table's
+ * terminator, which yields null. Null also for an absent table (whose entry 0
+ * passes the bounds check) and when memory ran out.
  * Writes the shared path buffer. */
 CMD_PATHS_API const char *cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx);
 

@@ -109,6 +109,8 @@ CMD_PATHS_FOLDED int32_t Engine::find_path_scanned(int32_t kind, const char *pat
 int32_t Engine::cmdpaths_find_path(int32_t kind, const char *path, uint32_t *cursor,
                                       int32_t *comp_idx, int32_t *entry_idx) const {
     if (kind < 0 || kind > 3 || !path || !cursor || !comp_idx || !entry_idx) return 0;
+    // The index never sizes the catalogue, whose first sizing checks too.
+    require_own_data();
     // Taken into a register first: a test of the address in memory would
     // need a GOT entry that the loader relocates.
     const uint32_t *index = cmdpaths_path_index;

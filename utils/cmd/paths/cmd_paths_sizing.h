@@ -34,7 +34,7 @@ class LockHold {
     pthread_mutex_t &m_;
 };
 
-inline void Engine::require_own_data() const {
+CMD_PATHS_FOLDED inline void Engine::require_own_data() const {
 #ifndef CMD_PATHS_ENGINE_ONLY
     if (own_data) cmd_paths_internal::require_own_data();
 #endif
