@@ -15,7 +15,7 @@ namespace cmd_paths_internal {
 // exactly (no carry crosses a byte); a multiply gives each byte the count
 // of '/' up to it, and the first byte whose count reaches the one wanted is
 // the cut. Reads only those n characters and the NUL after them.
-[[gnu::always_inline]] inline size_t cut_of(const char *from, size_t n, int64_t d) {
+[[gnu::noinline]] inline size_t cut_of(const char *from, size_t n, int64_t d) {
     constexpr uint64_t ones = 0x0101010101010101ull, low7 = 0x7F7F7F7F7F7F7F7Full, high = ~low7;
     uint64_t want = uint64_t(d) + 1;
     // One bit per '/' byte of the word at `at`, byte i at bit 8i.
