@@ -23,6 +23,7 @@ namespace {
 using index_test::LookupLibrary;
 
 constexpr uint32_t off_pos[] = {12, 32, 44, 56}; // cli, yes, no, readonly
+const char *const kind_names[] = {"KindCli", "KindYes", "KindNo", "KindReadonly"};
 
 struct Path {
     const cmd_path_entry *table;
@@ -35,6 +36,7 @@ struct Build {
     std::string name; // <build>:<scale>
     LookupLibrary lib;
     std::vector<Path> paths, cli;
+    std::vector<Path> kinds[4];     // `paths` of each kind
     std::vector<std::string> texts; // of `paths`, as this build assembles them
 };
 
@@ -46,16 +48,18 @@ const char *complete(const Build &b, const Path &p) {
 }
 
 Build load(const std::string &name, const char *path) {
-    Build b{name, index_test::load_library(path), {}, {}, {}};
+    Build b{name, index_test::load_library(path), {}, {}, {}, {}};
     for (int32_t c = 0; b.lib.descriptors[c].comp_num != 0; ++c) {
         const comp_info_def &d = b.lib.descriptors[c];
         if (!d.entries) continue;
         for (int32_t e = 0; d.entries[e].entry_num != 0; ++e)
-            for (uint32_t o : off_pos) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                const uint32_t o = off_pos[k];
                 uint32_t off;
                 std::memcpy(&off, reinterpret_cast<const char *>(&d.entries[e]) + o, sizeof off);
                 if (off == 0) continue;
                 b.paths.push_back({d.entries, d.path_pool, c, e, o});
+                b.kinds[k].push_back(b.paths.back());
                 if (o == off_pos[0]) b.cli.push_back(b.paths.back());
             }
     }
@@ -63,10 +67,10 @@ Build load(const std::string &name, const char *path) {
     return b;
 }
 
-void every_path(benchmark::State &state, const Build *b) {
+void every_path(benchmark::State &state, const Build *b, const std::vector<Path> *paths) {
     for (auto _ : state)
-        for (const Path &p : b->paths) benchmark::DoNotOptimize(complete(*b, p));
-    state.counters["per_path_ns"] = benchmark::Counter(double(b->paths.size()),
+        for (const Path &p : *paths) benchmark::DoNotOptimize(complete(*b, p));
+    state.counters["per_path_ns"] = benchmark::Counter(double(paths->size()),
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }
@@ -110,15 +114,18 @@ int main(int argc, char **argv) {
         builds.push_back(load(arg.substr(0, eq), arg.c_str() + eq + 1));
     }
     // Every build of a scale against the first one of it, path by path.
-    static std::map<std::string, std::vector<std::string>> cli_texts;
+    static std::map<std::string, std::vector<std::string>> cli_texts, kind_texts[4];
     std::map<std::string, const Build *> first;
     for (const Build &b : builds) {
         const std::string scale = b.name.substr(b.name.find(':') + 1);
         const Build *&ref = first[scale];
         if (!ref) {
             ref = &b;
-            for (std::size_t i = 0; i < b.paths.size(); ++i)
+            for (std::size_t i = 0; i < b.paths.size(); ++i) {
+                for (std::size_t k = 0; k < 4; ++k)
+                    if (b.paths[i].off_pos == off_pos[k]) kind_texts[k]["x" + scale].push_back(b.texts[i]);
                 if (b.paths[i].off_pos == off_pos[0]) cli_texts["x" + scale].push_back(b.texts[i]);
+            }
             continue;
         }
         if (b.texts != ref->texts) {
@@ -127,12 +134,17 @@ int main(int argc, char **argv) {
         }
     }
     for (const Build &b : builds) {
-        benchmark::RegisterBenchmark(("EveryPath/" + b.name).c_str(), every_path, &b);
+        benchmark::RegisterBenchmark(("EveryPath/" + b.name).c_str(), every_path, &b, &b.paths);
+        for (std::size_t k = 0; k < 4; ++k)
+            benchmark::RegisterBenchmark((kind_names[k] + ("/" + b.name)).c_str(), every_path, &b, &b.kinds[k]);
         benchmark::RegisterBenchmark(("EveryEntry/" + b.name).c_str(), every_entry, &b);
     }
     for (const auto &[scale, b] : first) {
         benchmark::RegisterBenchmark(("EveryPath/memcpy:" + scale).c_str(), memcpy_floor, &b->texts);
         benchmark::RegisterBenchmark(("EveryEntry/memcpy:" + scale).c_str(), memcpy_floor, &cli_texts["x" + scale]);
+        for (std::size_t k = 0; k < 4; ++k)
+            benchmark::RegisterBenchmark((kind_names[k] + ("/memcpy:" + scale)).c_str(), memcpy_floor,
+                                         &kind_texts[k]["x" + scale]);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

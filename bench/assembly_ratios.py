@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: Apache-2.0
 """Prints the figures of cmdpaths_assembly_bench (its JSON output): per path,
+over all paths, over the paths of each kind and over every entry's cli path,
 the best time of release 0.2.0's assembly, of the current one with and
 without the catalogue's aid, and of a memcpy of the same bytes, at each
 scale; the current assembly's ratio to 0.2.0's and to the memcpy floor;
@@ -39,7 +40,7 @@ def main():
     best = best_per_path(sys.argv[1])
     print("%-12s %-6s %9s %9s %9s %9s %11s %11s" % ("calls", "scale", "0.2.0", "aided", "unaided", "memcpy",
                                                     "aided/0.2.0", "aided/memcpy"))
-    for calls in ("EveryPath", "EveryEntry"):
+    for calls in ("EveryPath", "KindCli", "KindYes", "KindNo", "KindReadonly", "EveryEntry"):
         for scale in ("1", "8"):
             t = {b: best.get("%s/%s:%s" % (calls, b, scale)) for b in ("release", "aided", "unaided")}
             floor = best.get("%s/memcpy:x%s" % (calls, scale)) or best.get("%s/memcpy:%s" % (calls, scale))
@@ -50,7 +51,8 @@ def main():
             print("%-12s x%-5s %s %9.2f %9.2f %9.2f %s %10.2fx" % (calls, scale, release, t["aided"], t["unaided"],
                                                                    floor, ratio, t["aided"] / floor))
     print("(ns a path, best of the repetitions; EveryPath: cmd_path_complete over every path of every kind,"
-          " EveryEntry: cmd_path_get_from_entry over every entry; wanted aided/0.2.0 <= 0.5)")
+          " Kind*: over every path of that kind, EveryEntry: cmd_path_get_from_entry over every entry;"
+          " wanted aided/0.2.0 <= 0.5)")
     lib = sys.argv[2]
     entries = sum(int(m, 16) // 68 - 1 for m in re.findall(
         r"^[0-9a-f]+ ([0-9a-f]+) [rR] \S*::entries$",

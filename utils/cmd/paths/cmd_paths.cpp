@@ -14,6 +14,7 @@
 #include "cmd_paths_engine.h"
 #include "cmd_paths_index.h"
 #include "cmd_paths_sizing.h"
+#include "path_cut.h"
 #include "output.h"
 
 #include <atomic>
@@ -180,15 +181,16 @@ uint32_t word_at(const cmd_path_entry *table, int32_t idx, uint32_t pos) {
 
 // What the generated catalogue tells the assembly of one of its tables
 // (cmd_paths_index.h): that the pool holds the tails in table order, so a
-// tail's length is where the next tail begins, and the cli piece lengths,
-// so no ancestor's tail is scanned for its cut. Any other table gets
-// neither, and is measured and scanned.
+// tail's length is where the next tail begins (and an ancestor's tail can be
+// scanned for its cut a word at a time, within its bytes), and the cli
+// piece lengths, so no ancestor's cli tail is scanned at all. Any other
+// table gets neither, and is measured and scanned byte by byte.
 struct AssemblyAid {
     bool laid_out;
     const uint8_t *cli_pieces;
 };
 
-AssemblyAid Engine::assembly_aid(int32_t comp_idx) const {
+[[gnu::always_inline]] inline AssemblyAid Engine::assembly_aid(int32_t comp_idx) const {
     if (!cmdpaths_piece_units || !cmdpaths_piece_lengths) return {false, nullptr};
     if (uint32_t(comp_idx) >= cmdpaths_piece_units[0]) return {false, nullptr};
     const uint32_t at = cmdpaths_piece_units[1 + comp_idx];
@@ -200,7 +202,8 @@ AssemblyAid Engine::assembly_aid(int32_t comp_idx) const {
 // catalogue's own table, told by the component of the entry's attribute id
 // (the host's current one for 0xFF) and that component's descriptor; none
 // for any other table.
-AssemblyAid Engine::aid_of_table(const cmd_path_entry *table, int32_t entry_idx, const char *pool) const {
+[[gnu::always_inline]] inline AssemblyAid Engine::aid_of_table(const cmd_path_entry *table, int32_t entry_idx,
+                                                              const char *pool) const {
     if (!cmdpaths_piece_units) return {false, nullptr};
     const int32_t comp_idx = minus_one(cmd_attr_to_comp(table[entry_idx].attr));
     if (uint32_t(comp_idx) >= cmdpaths_piece_units[0]) return {false, nullptr};
@@ -267,7 +270,9 @@ template <size_t Words>
 // first, then in front of it the missing components of each ancestor, so
 // every byte is written once at its final place. A step takes from the
 // ancestor's tail what comes before its (diff + 1)-th '/': the piece length
-// of the step's child where the aid gives it, else found by a scan.
+// of the step's child where the aid gives it, else found by a scan: a word
+// at a time in a laid-out pool, whose tails' lengths are known, else byte
+// by byte up to the NUL.
 // Inlined, so that a caller's constant path kind selects its words once.
 [[gnu::always_inline]] inline char *assemble(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
                                              uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos,
@@ -297,7 +302,10 @@ template <size_t Words>
         const int64_t diff = int64_t(level) - depth;
         if (diff > 0) {
             size_t k = pieces ? pieces[child] : CMD_PIECE_UNKNOWN;
-            if (k == CMD_PIECE_UNKNOWN) {
+            if (k == CMD_PIECE_UNKNOWN && aid.laid_out) {
+                const size_t from_n = tail_length(table, ancestor, off_pos, pool, word_at(table, ancestor, off_pos), true);
+                k = cmd_paths_internal::cut_of(from, from_n, diff);
+            } else if (k == CMD_PIECE_UNKNOWN) {
                 // The ancestor's tail up to, not including, its (diff + 1)-th '/'.
                 k = 0;
                 int64_t slashes = 0;
@@ -317,6 +325,12 @@ template <size_t Words>
         ancestor = int32_t(word_at(table, ancestor, parent_pos));
     }
     return start;
+}
+
+template <const PathKind &K>
+[[gnu::always_inline]] inline char *assemble_kind(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
+                                                  char *buf_lo, char *buf_hi, AssemblyAid aid) {
+    return assemble(table, entry_idx, pool, K.off_pos, K.depth_pos, K.parent_pos, buf_lo, buf_hi, aid);
 }
 
 // The assembly of a path of one of the catalogue's own tables.
@@ -866,8 +880,19 @@ extern "C" {
                                          uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos, char *buf_lo,
                                          char *buf_hi) {
     using namespace cmd_paths_engine;
-    return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi,
-                    library.aid_of_table(table, entry_idx, pool));
+    const AssemblyAid aid = library.aid_of_table(table, entry_idx, pool);
+    // The four kinds that the library's callers pass, each assembled with
+    // its word positions known; any other positions in general.
+    if (depth_pos == off_pos + 4 && parent_pos == off_pos + 8) {
+        switch (off_pos) {
+        case cli_path.off_pos: return assemble_kind<cli_path>(table, entry_idx, pool, buf_lo, buf_hi, aid);
+        case yes_path.off_pos: return assemble_kind<yes_path>(table, entry_idx, pool, buf_lo, buf_hi, aid);
+        case no_path.off_pos: return assemble_kind<no_path>(table, entry_idx, pool, buf_lo, buf_hi, aid);
+        case ro_path.off_pos: return assemble_kind<ro_path>(table, entry_idx, pool, buf_lo, buf_hi, aid);
+        default: break;
+        }
+    }
+    return assemble(table, entry_idx, pool, off_pos, depth_pos, parent_pos, buf_lo, buf_hi, aid);
 }
 
 [[gnu::flatten]] const char *cmd_xmlpath_get(int32_t cid, uint32_t attr, uint32_t *key_out, uint32_t kind) {
