@@ -35,9 +35,9 @@ LIMITS = {"end to end": 1.5, "lookups": 3.0}
 def agent_leaves():
     """The leaf walk of the agent example (examples/python/xml_agent.py)."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "python", "xml_agent.py")
-    spec = importlib.util.spec_from_file_location("xml_agent", path)
-    agent = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(agent)
+    found = importlib.util.spec_from_file_location("xml_agent", path)
+    agent = importlib.util.module_from_spec(found)
+    found.loader.exec_module(agent)
     return agent.leaves
 
 

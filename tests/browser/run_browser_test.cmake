@@ -24,7 +24,7 @@ endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env CMDPATHS_CHROMIUM=${CHROMIUM} CMDPATHS_TOOL=${TOOL}
                         CMDPATHS_BUNDLED=${BUNDLED} CMDPATHS_OLD=${OLD} CMDPATHS_NEW=${NEW}
                         CMDPATHS_OUTPUT=${OUTPUT}
-                        ${NODE} --test --test-reporter=spec ${SOURCE}/browser_test.mjs
+                        ${NODE} --test ${SOURCE}/browser_test.mjs
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "browser_test: failed (${rc})")

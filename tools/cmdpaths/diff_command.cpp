@@ -8,9 +8,7 @@
 #include "html_text.h"
 #include "json_writer.h"
 #include "library_image.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "output.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,36 +21,26 @@ namespace cmdpaths_tool {
 
 namespace {
 
-// Standard output sent to /dev/null while it lives: the library's lookups,
-// which the diff asks, print what they print for a host (a refused record's
-// "too many attr", a failed bounds check's line); the diff writes its report
-// alone.
-class QuietStdout {
+// The lookups' messages discarded while it lives: the lookups that the diff
+// asks print what they print for a host (a refused record's "too many
+// attr", a failed bounds check's line); the diff writes its report alone.
+// Both the tool's own build of the lookups and the loaded library are
+// quietened, each through its output.
+class QuietLookups {
 public:
-    QuietStdout()
+    QuietLookups() : engine_(cmd_paths_internal::set_output(&discard)), library_(cmdpaths_set_output(&discard)) {}
+    ~QuietLookups()
     {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        if (int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            close(null);
-        }
+        cmdpaths_set_output(library_);
+        cmd_paths_internal::set_output(engine_);
     }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            dup2(saved_, STDOUT_FILENO);
-            close(saved_);
-        } else {
-            close(STDOUT_FILENO); // it was closed
-        }
-    }
-    QuietStdout(const QuietStdout &) = delete;
-    QuietStdout &operator=(const QuietStdout &) = delete;
+    QuietLookups(const QuietLookups &) = delete;
+    QuietLookups &operator=(const QuietLookups &) = delete;
 
 private:
-    int saved_;
+    static constexpr cmdpaths_output discard{nullptr, nullptr}; // a null write discards
+    const cmdpaths_output *engine_;
+    const cmdpaths_output *library_;
 };
 
 } // namespace
@@ -237,7 +225,7 @@ int run_diff(const Arguments &args, std::string &out)
         std::vector<CatalogueImage> images = read_library_images(libraries);
         std::vector<Change> changes;
         {
-            const QuietStdout quiet;
+            const QuietLookups quiet;
             changes = diff_catalogues(images[0], images[1]);
         }
         Summary summary = summarise(changes);

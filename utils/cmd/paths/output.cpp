@@ -50,12 +50,15 @@ void print(const char *format, ...) {
     va_end(args);
 }
 
+const cmdpaths_output *set_output(const cmdpaths_output *output) {
+    return installed.exchange(output, std::memory_order_acq_rel);
+}
+
 } // namespace cmd_paths_internal
 
-// The tool's own build of the lookups prints to its standard output and
-// exports nothing.
+// The tool's own build of the lookups exports nothing.
 #ifndef CMD_PATHS_ENGINE_ONLY
 extern "C" const cmdpaths_output *cmdpaths_set_output(const cmdpaths_output *output) {
-    return installed.exchange(output, std::memory_order_acq_rel);
+    return cmd_paths_internal::set_output(output);
 }
 #endif
