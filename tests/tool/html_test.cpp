@@ -7,6 +7,8 @@
 
 #include "run_program.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -23,10 +25,11 @@ using cmdpaths_test::slurp;
 
 const std::string fixture = std::string(FIXTURE_LIBRARY_DIR) + "/libcmdpaths.so.0";
 
-// A new, empty scratch folder of the test's own.
+// A new, empty scratch folder of the test's own: the process's id in its
+// name, since the flavours' tests run at once.
 std::string scratch(const std::string &name)
 {
-    std::string dir = testing::TempDir() + "cmdpaths_html_" + name;
+    std::string dir = testing::TempDir() + "cmdpaths_html_" + std::to_string(getpid()) + "_" + name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
