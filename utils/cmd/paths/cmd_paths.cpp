@@ -213,34 +213,41 @@ struct AssemblyAid {
 }
 
 // Copies n bytes; the short runs that tails and pieces mostly are take a
-// few word moves, cheaper than a call of memcpy: a run of 8 to 64 bytes as
-// the words at its two ends, overlapping in the middle, loads before stores.
-template <size_t Words>
+// few moves, cheaper than a call of memcpy: a run of 4 to 64 bytes as the
+// blocks at its two ends, overlapping in the middle, every load before the
+// first store. Each block is a value of its own (no array), so the moves stay
+// in registers.
+template <class Block>
 [[gnu::always_inline]] inline void copy_ends(char *to, const char *from, size_t n) {
-    uint64_t head[Words], tail[Words];
-    for (size_t i = 0; i < Words; ++i) {
-        std::memcpy(&head[i], from + 8 * i, 8);
-        std::memcpy(&tail[i], from + n - 8 * (Words - i), 8);
-    }
-    for (size_t i = 0; i < Words; ++i) {
-        std::memcpy(to + 8 * i, &head[i], 8);
-        std::memcpy(to + n - 8 * (Words - i), &tail[i], 8);
-    }
+    Block head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
 }
+
+// Sixteen bytes as one value, on every target (two words where it has no
+// vector registers); never passed or returned by value, so no call's ABI
+// depends on it.
+using Block16 = uint64_t __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline void copy_bytes(char *to, const char *from, size_t n) {
     if (n >= 8 && n <= 16) {
-        copy_ends<1>(to, from, n);
+        copy_ends<uint64_t>(to, from, n);
     } else if (n > 16 && n <= 32) {
-        copy_ends<2>(to, from, n);
+        copy_ends<Block16>(to, from, n);
     } else if (n > 32 && n <= 64) {
-        copy_ends<4>(to, from, n);
+        Block16 a, b, c, d;
+        std::memcpy(&a, from, 16);
+        std::memcpy(&b, from + 16, 16);
+        std::memcpy(&c, from + n - 32, 16);
+        std::memcpy(&d, from + n - 16, 16);
+        std::memcpy(to, &a, 16);
+        std::memcpy(to + 16, &b, 16);
+        std::memcpy(to + n - 32, &c, 16);
+        std::memcpy(to + n - 16, &d, 16);
     } else if (n >= 4 && n < 8) {
-        uint32_t a, b;
-        std::memcpy(&a, from, 4);
-        std::memcpy(&b, from + n - 4, 4);
-        std::memcpy(to, &a, 4);
-        std::memcpy(to + n - 4, &b, 4);
+        copy_ends<uint32_t>(to, from, n);
     } else {
         std::memcpy(to, from, n);
     }
