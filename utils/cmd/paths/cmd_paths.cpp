@@ -212,11 +212,11 @@ struct AssemblyAid {
     return assembly_aid(comp_idx);
 }
 
-// Copies n bytes; the short runs that tails and pieces mostly are take a
-// few moves, cheaper than a call of memcpy: a run of 4 to 64 bytes as the
-// blocks at its two ends, overlapping in the middle, every load before the
-// first store. Each block is a value of its own (no array), so the moves stay
-// in registers.
+// Copies n bytes, cheaper than a call of memcpy for the short runs that
+// tails and pieces are: a run of 4 to 16 bytes as the two words at its ends,
+// overlapping in the middle; a longer one sixteen bytes at a time, its last
+// block ending on its last byte. Pool and buffer never overlap. Each block is
+// a value of its own (no array), so the moves stay in registers.
 template <class Block>
 [[gnu::always_inline]] inline void copy_ends(char *to, const char *from, size_t n) {
     Block head, tail;
@@ -232,24 +232,19 @@ template <class Block>
 using Block16 = uint64_t __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline void copy_bytes(char *to, const char *from, size_t n) {
-    if (n >= 8 && n <= 16) {
+    if (n > 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) {
+            Block16 b;
+            std::memcpy(&b, from + i, 16);
+            std::memcpy(to + i, &b, 16);
+        }
+        copy_ends<Block16>(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
         copy_ends<uint64_t>(to, from, n);
-    } else if (n > 16 && n <= 32) {
-        copy_ends<Block16>(to, from, n);
-    } else if (n > 32 && n <= 64) {
-        Block16 a, b, c, d;
-        std::memcpy(&a, from, 16);
-        std::memcpy(&b, from + 16, 16);
-        std::memcpy(&c, from + n - 32, 16);
-        std::memcpy(&d, from + n - 16, 16);
-        std::memcpy(to, &a, 16);
-        std::memcpy(to + 16, &b, 16);
-        std::memcpy(to + n - 32, &c, 16);
-        std::memcpy(to + n - 16, &d, 16);
-    } else if (n >= 4 && n < 8) {
+    } else if (n >= 4) {
         copy_ends<uint32_t>(to, from, n);
     } else {
-        std::memcpy(to, from, n);
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
     }
 }
 
