@@ -213,7 +213,7 @@ struct AssemblyAid {
 }
 
 // Copies n bytes, cheaper than a call of memcpy for the short runs that
-// tails and pieces are: a run of 4 to 16 bytes as the two words at its ends,
+// tails and pieces are: a run of 2 to 16 bytes as the two words at its ends,
 // overlapping in the middle; a longer one sixteen bytes at a time, its last
 // block ending on its last byte. Pool and buffer never overlap. Each block is
 // a value of its own (no array), so the moves stay in registers.
@@ -243,8 +243,10 @@ using Block16 = uint64_t __attribute__((vector_size(16)));
         copy_ends<uint64_t>(to, from, n);
     } else if (n >= 4) {
         copy_ends<uint32_t>(to, from, n);
-    } else {
-        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else if (n >= 2) {
+        copy_ends<uint16_t>(to, from, n);
+    } else if (n == 1) {
+        *to = *from;
     }
 }
 
