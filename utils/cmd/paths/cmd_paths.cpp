@@ -162,15 +162,6 @@ inline char *Engine::shared_path_buf() const {
     return buf;
 }
 
-const PathKind &path_kind(uint32_t kind) {
-    switch (kind) {
-    case 0: return yes_path;
-    case 1: return no_path;
-    case 2: return ro_path;
-    default: return cli_path;
-    }
-}
-
 uint32_t word_at(const cmd_path_entry *table, int32_t idx, uint32_t pos) {
     uint32_t w;
     std::memcpy(&w, reinterpret_cast<const char *>(&table[idx]) + pos, sizeof w);
@@ -684,8 +675,15 @@ CMD_PATHS_FOLDED const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr,
     if (key_out) *key_out = f.entry->flags & CMD_ENTRY_KEY;
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
-    return complete_in(comp_info_table_def[f.comp_idx], entry_position(*f.entry), path_kind(kind),
-                       buf, buf + CMD_PATH_BUF_SIZE);
+    const comp_info_def &comp = comp_info_table_def[f.comp_idx];
+    const int32_t at = entry_position(*f.entry);
+    // Each kind assembled with its word positions known.
+    switch (kind) {
+    case 0: return complete_in(comp, at, yes_path, buf, buf + CMD_PATH_BUF_SIZE);
+    case 1: return complete_in(comp, at, no_path, buf, buf + CMD_PATH_BUF_SIZE);
+    case 2: return complete_in(comp, at, ro_path, buf, buf + CMD_PATH_BUF_SIZE);
+    default: return complete_in(comp, at, cli_path, buf, buf + CMD_PATH_BUF_SIZE);
+    }
 }
 
 const char *Engine::cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) const {
