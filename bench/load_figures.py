@@ -95,18 +95,19 @@ def main():
     env = {k: v for k, v in os.environ.items() if not k.startswith("LD_")}
     with tempfile.TemporaryDirectory(prefix="installed-", dir=os.path.dirname(os.path.abspath(host))) as folder:
         prefix, why = installed(folder, [lib, empty_lib])
-        hosts = [("C host, library installed (found through the loader's cache, no RUNPATH)", installed_host),
-                 ("C host in the build tree (adds the loader's search of its RUNPATH folder)", host),
-                 ("C host of an empty library of one int (installed too: what any library costs)", empty_host)]
+        hosts = [("C host, library installed (found through the loader's cache, no RUNPATH)", installed_host,
+                  " (wanted <= 1.15)"),
+                 ("C host in the build tree (adds the loader's search of its RUNPATH folder)", host, ""),
+                 ("C host of an empty library of one int (installed too: what any library costs)", empty_host, "")]
         if prefix is None:
-            print("start-up: no private loader cache (%s), so the build-tree host alone" % why)
+            print("start-up: no private loader cache (%s), so no installed host (the figure wanted "
+                  "<= 1.15): the build-tree host alone" % why)
             prefix, hosts = [], hosts[1:2]
-        out = subprocess.run(prefix + [runner, rounds, plain] + [h for _, h in hosts], check=True,
+        out = subprocess.run(prefix + [runner, rounds, plain] + [h for _, h, _ in hosts], check=True,
                              capture_output=True, text=True, env=env).stdout.splitlines()
     print("start-up, median of %s interleaved rounds, against a plain C program (%s us):" % (rounds, out[0]))
-    for i, (what, _) in enumerate(hosts):
-        us, ratio = out[i + 1].split()
-        wanted = " (wanted <= 1.15)" if i == 0 else ""
+    for (what, _, wanted), line in zip(hosts, out[1:]):
+        us, ratio = line.split()
         print("  %s: %s us, %.3fx%s" % (what, us, float(ratio), wanted))
 
 
