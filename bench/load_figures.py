@@ -11,8 +11,9 @@ HOST is the host as the build tree leaves it (its RUNPATH names the
 library's folder); INSTALLED_HOST and EMPTY_HOST have no RUNPATH and find
 their libraries as installed ones, through the loader's cache: they run in a
 private user and mount namespace whose /etc/ld.so.cache also lists a
-folder holding LIBRARY and EMPTY_LIBRARY. Where no such namespace can be
-had, the build-tree host is timed alone.
+folder holding LIBRARY and EMPTY_LIBRARY, ahead of the system's. Where no
+such namespace can be had, or INSTALLED_HOST loads another library there,
+the build-tree host is timed alone.
 """
 import os
 import re
@@ -23,8 +24,8 @@ import tempfile
 
 # Run by sh in the namespace: FOLDER COMMAND... Gives the namespace a loader
 # cache of the folders in FOLDER/ld.so.conf and the system's, then runs
-# COMMAND. ldconfig
-# writes the cache it is given and its aux cache, which a tmpfs hides here.
+# COMMAND. ldconfig writes the cache it is given and its aux cache, which a
+# tmpfs hides here.
 IN_NAMESPACE = r'''
 set -e
 folder=$1; shift
@@ -52,28 +53,35 @@ def relocations(lib):
     return relative, symbolic
 
 
-def installed(folder, libraries):
+def installed(folder, libraries, host, env):
     """The command prefix that runs a command with `libraries` installed in
-    `folder` (found through the loader's cache), or (None, why not)."""
+    `folder` (found through the loader's cache), or (None, why not); `host`
+    is to load the first of them there."""
     libdir = os.path.join(folder, "lib")
     os.mkdir(libdir)
     for lib in libraries:
         os.symlink(os.path.realpath(lib), os.path.join(libdir, os.path.basename(lib)))
     with open(os.path.join(folder, "ld.so.conf"), "w") as conf:
-        # The system's folders as its own cache lists them, and ours.
+        # Ours, then the system's folders as its own cache lists them: of
+        # two libraries of one name the loader takes the first folder's, and
+        # the machine may have a libcmdpaths installed.
+        conf.write(libdir + "\n")
         if os.path.exists("/etc/ld.so.conf"):
             conf.write("include /etc/ld.so.conf\n")
-        conf.write(libdir + "\n")
     unshare = shutil.which("unshare")
     ldconfig = shutil.which("ldconfig", path="/sbin:/usr/sbin:" + os.environ.get("PATH", ""))
     if not unshare or not ldconfig:
-        return None, "no %s" % ("unshare" if not unshare else "ldconfig")
+        return None, "no private loader cache: no %s" % ("unshare" if not unshare else "ldconfig")
     prefix = ["env", "LDCONFIG=" + ldconfig, unshare, "--user", "--map-root-user", "--mount",
               "sh", "-c", IN_NAMESPACE, "sh", folder]
-    tried = subprocess.run(prefix + ["true"], capture_output=True, text=True)
+    tried = subprocess.run(prefix + [host, "dirty"], capture_output=True, text=True, env=env)
     if tried.returncode != 0:
         lines = tried.stderr.strip().splitlines()
-        return None, lines[0] if lines else "exit status %d" % tried.returncode
+        return None, "no private loader cache: " + (lines[0] if lines else "exit status %d" % tried.returncode)
+    # The host prints the file it loaded: the one timed must be ours.
+    loaded = tried.stdout.splitlines()[-1].split(" private dirty:")[0]
+    if loaded != os.path.realpath(libraries[0]):
+        return None, "the private loader cache gives %s first" % loaded
     return prefix, None
 
 
@@ -86,22 +94,24 @@ def main():
     # A file written moments ago (by the build) has dirty pages in the page
     # cache, which the host's mappings of it would count as its own.
     os.sync()
-    dirty = subprocess.run([host, "dirty"], check=True, capture_output=True, text=True).stdout.splitlines()[-1]
+    # The loader's own variables would add searches to every host, or load
+    # another library.
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LD_")}
+    dirty = subprocess.run([host, "dirty"], check=True, capture_output=True, text=True,
+                           env=env).stdout.splitlines()[-1]
     print("library %s: needs %s" % (lib, ", ".join(needed)))
     print("load-time relocations: %d relative, %d symbolic" % (relative, symbolic))
     print(dirty)
 
-    # The loader's own variables would add searches to every host.
-    env = {k: v for k, v in os.environ.items() if not k.startswith("LD_")}
     with tempfile.TemporaryDirectory(prefix="installed-", dir=os.path.dirname(os.path.abspath(host))) as folder:
-        prefix, why = installed(folder, [lib, empty_lib])
+        prefix, why = installed(folder, [lib, empty_lib], installed_host, env)
         hosts = [("C host, library installed (found through the loader's cache, no RUNPATH)", installed_host,
                   " (wanted <= 1.15)"),
                  ("C host in the build tree (adds the loader's search of its RUNPATH folder)", host, ""),
                  ("C host of an empty library of one int (installed too: what any library costs)", empty_host, "")]
         if prefix is None:
-            print("start-up: no private loader cache (%s), so no installed host (the figure wanted "
-                  "<= 1.15): the build-tree host alone" % why)
+            print("start-up: no installed host (%s), so not the figure wanted <= 1.15: the build-tree "
+                  "host alone" % why)
             prefix, hosts = [], hosts[1:2]
         out = subprocess.run(prefix + [runner, rounds, plain] + [h for _, h, _ in hosts], check=True,
                              capture_output=True, text=True, env=env).stdout.splitlines()
