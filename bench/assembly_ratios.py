@@ -48,11 +48,12 @@ def main():
                 continue
             release = "%9.2f" % t["release"] if t["release"] else "%9s" % "-"
             ratio = "%10.2fx" % (t["aided"] / t["release"]) if t["release"] else "%11s" % "-"
-            print("%-12s x%-5s %s %9.2f %9.2f %9.2f %s %10.2fx" % (calls, scale, release, t["aided"], t["unaided"],
-                                                                   floor, ratio, t["aided"] / floor))
+            wanted = "  (wanted <= 0.5x)" if calls == "EveryEntry" else ""
+            print("%-12s x%-5s %s %9.2f %9.2f %9.2f %s %10.2fx%s" % (calls, scale, release, t["aided"], t["unaided"],
+                                                                     floor, ratio, t["aided"] / floor, wanted))
     print("(ns a path, best of the repetitions; EveryPath: cmd_path_complete over every path of every kind,"
-          " Kind*: over every path of that kind, EveryEntry: cmd_path_get_from_entry over every entry;"
-          " wanted aided/0.2.0 <= 0.5)")
+          " Kind*: over every path of that kind, EveryEntry: cmd_path_get_from_entry over every entry,"
+          " the calls whose time is to be at most half of 0.2.0's)")
     lib = sys.argv[2]
     entries = sum(int(m, 16) // 68 - 1 for m in re.findall(
         r"^[0-9a-f]+ ([0-9a-f]+) [rR] \S*::entries$",

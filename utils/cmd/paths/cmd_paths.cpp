@@ -170,15 +170,6 @@ inline char *Engine::shared_path_buf() const {
     return buf;
 }
 
-const PathKind &path_kind(uint32_t kind) {
-    switch (kind) {
-    case 0: return yes_path;
-    case 1: return no_path;
-    case 2: return ro_path;
-    default: return cli_path;
-    }
-}
-
 uint32_t word_at(const cmd_path_entry *table, int32_t idx, uint32_t pos) {
     uint32_t w;
     std::memcpy(&w, reinterpret_cast<const char *>(&table[idx]) + pos, sizeof w);
@@ -201,37 +192,41 @@ uint32_t word_at(const cmd_path_entry *table, int32_t idx, uint32_t pos) {
     return assembly_aid(comp_idx);
 }
 
-// Copies n bytes; the short runs that tails and pieces mostly are take a
-// few word moves, cheaper than a call of memcpy: a run of 8 to 64 bytes as
-// the words at its two ends, overlapping in the middle, loads before stores.
-template <size_t Words>
+// Copies n bytes, cheaper than a call of memcpy for the short runs that
+// tails and pieces are: a run of 2 to 16 bytes as the two words at its ends,
+// overlapping in the middle; a longer one sixteen bytes at a time, its last
+// block ending on its last byte. Pool and buffer never overlap. Each block is
+// a value of its own (no array), so the moves stay in registers.
+template <class Block>
 [[gnu::always_inline]] inline void copy_ends(char *to, const char *from, size_t n) {
-    uint64_t head[Words], tail[Words];
-    for (size_t i = 0; i < Words; ++i) {
-        std::memcpy(&head[i], from + 8 * i, 8);
-        std::memcpy(&tail[i], from + n - 8 * (Words - i), 8);
-    }
-    for (size_t i = 0; i < Words; ++i) {
-        std::memcpy(to + 8 * i, &head[i], 8);
-        std::memcpy(to + n - 8 * (Words - i), &tail[i], 8);
-    }
+    Block head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
 }
 
+// Sixteen bytes as one value, on every target (two words where it has no
+// vector registers); never passed or returned by value, so no call's ABI
+// depends on it.
+using Block16 = uint64_t __attribute__((vector_size(16)));
+
 [[gnu::always_inline]] inline void copy_bytes(char *to, const char *from, size_t n) {
-    if (n >= 8 && n <= 16) {
-        copy_ends<1>(to, from, n);
-    } else if (n > 16 && n <= 32) {
-        copy_ends<2>(to, from, n);
-    } else if (n > 32 && n <= 64) {
-        copy_ends<4>(to, from, n);
-    } else if (n >= 4 && n < 8) {
-        uint32_t a, b;
-        std::memcpy(&a, from, 4);
-        std::memcpy(&b, from + n - 4, 4);
-        std::memcpy(to, &a, 4);
-        std::memcpy(to + n - 4, &b, 4);
-    } else {
-        std::memcpy(to, from, n);
+    if (n > 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) {
+            Block16 b;
+            std::memcpy(&b, from + i, 16);
+            std::memcpy(to + i, &b, 16);
+        }
+        copy_ends<Block16>(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        copy_ends<uint64_t>(to, from, n);
+    } else if (n >= 4) {
+        copy_ends<uint32_t>(to, from, n);
+    } else if (n >= 2) {
+        copy_ends<uint16_t>(to, from, n);
+    } else if (n == 1) {
+        *to = *from;
     }
 }
 
@@ -735,7 +730,14 @@ CMD_PATHS_FOLDED const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr,
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
     const comp_info_def &comp = comp_info_table_def[f.comp_idx];
-    return complete_in(comp, found_position(f), path_kind(kind), buf, buf + CMD_PATH_BUF_SIZE);
+    const int32_t at = found_position(f);
+    // Each kind assembled with its word positions known.
+    switch (kind) {
+    case 0: return complete_in(comp, at, yes_path, buf, buf + CMD_PATH_BUF_SIZE);
+    case 1: return complete_in(comp, at, no_path, buf, buf + CMD_PATH_BUF_SIZE);
+    case 2: return complete_in(comp, at, ro_path, buf, buf + CMD_PATH_BUF_SIZE);
+    default: return complete_in(comp, at, cli_path, buf, buf + CMD_PATH_BUF_SIZE);
+    }
 }
 
 const char *Engine::cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) const {
