@@ -607,24 +607,25 @@ struct UnitIndex {
 // the entry found, and whether the search counts as exact. Out of line, to
 // keep the indexed search small, and free of the instance, so that the
 // library's exports, which fold theirs, pass none.
-struct Scanned {
-    Hit hit;
+struct Scanned { // two words: returned in registers
+    const cmd_path_entry *entry;
+    int32_t at;
     bool exact;
 };
 
 [[gnu::noinline]] Scanned scan_table(const cmd_path_entry *table, int32_t comp_idx, int32_t cid, uint32_t key) {
     for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k)
-        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) return {{&table[k], k}, true};
+        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) return {&table[k], k, true};
     for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k)
-        if ((table[k].attr & match_key_mask) == key) return {{&table[k], k}, comp_idx == shared_comp_idx};
-    return {{nullptr, -1}, false};
+        if ((table[k].attr & match_key_mask) == key) return {&table[k], k, comp_idx == shared_comp_idx};
+    return {nullptr, -1, false};
 }
 
 [[gnu::always_inline]] inline Hit Engine::find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
                                                        uint32_t key) const {
     const Scanned s = scan_table(table, comp_idx, cid, key);
     if (s.exact) set_exact_path_found(1);
-    return s.hit;
+    return {s.entry, s.at};
 }
 
 // The first position below last_component_idx whose name equals `name`, or
@@ -688,6 +689,15 @@ int32_t Engine::find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t 
     return 1;
 }
 
+// The system-log message of a component index out of range. Out of line and
+// free of the instance: its text buffer would otherwise take a stack guard
+// into every search.
+[[gnu::noinline, gnu::cold]] void log_component_index(int32_t comp_num) {
+    char text[1023];
+    std::snprintf(text, sizeof text, "cmd_path_get: invalid component index %d\n", comp_num);
+    ::syslog(LOG_NOTICE, "%s", text);
+}
+
 CMD_PATHS_FOLDED int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) const {
     if (!cmd_paths_table_sizing()) {
         print("cmd_path_get: tables have no end\n");
@@ -695,10 +705,7 @@ CMD_PATHS_FOLDED int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_
         return 0;
     }
     if (comp_idx < 0 || comp_idx > cmd_max_comp_idx) {
-        char text[1023];
-        std::snprintf(text, sizeof text, "cmd_path_get: invalid component index %d\n",
-                      plus_one(comp_idx));
-        syslog(LOG_NOTICE, "%s", text);
+        if (send_log) log_component_index(plus_one(comp_idx));
         if (err) *err = bad_comp;
         return 0;
     }
