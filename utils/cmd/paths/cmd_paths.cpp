@@ -577,7 +577,8 @@ struct UnitIndex {
 [[gnu::always_inline]] inline UnitIndex Engine::unit_index(int32_t comp_idx) const {
     if (!cmdpaths_search_units || !cmdpaths_search_words) return {nullptr, 0};
     if (uint32_t(comp_idx) >= cmdpaths_search_units[0]) return {nullptr, 0};
-    const uint32_t *unit = cmdpaths_search_units + 1 + 2 * comp_idx;
+    // Unsigned, so that the address needs no sign extension.
+    const uint32_t *unit = cmdpaths_search_units + 1 + 2 * size_t(uint32_t(comp_idx));
     return {cmdpaths_search_words + unit[0], unit[1]};
 }
 
