@@ -337,7 +337,7 @@ template <const PathKind &K>
 // walk of assemble(), each piece compared with the end of what is left of
 // `path`, a word at a time.
 template <const PathKind &K>
-bool path_is_kind(const cmd_path_entry *table, const char *pool, AssemblyAid aid, int32_t entry_idx, const char *path,
+[[gnu::always_inline]] inline bool path_is_kind(const cmd_path_entry *table, const char *pool, AssemblyAid aid, int32_t entry_idx, const char *path,
                   size_t n) {
     using cmd_paths_compare::bytes_equal;
     const uint32_t off = word_at(table, entry_idx, K.off_pos);
@@ -365,14 +365,40 @@ bool path_is_kind(const cmd_path_entry *table, const char *pool, AssemblyAid aid
     return left == 0;
 }
 
+// f.operator()<K>() for the path kind that cmdpaths_find_path numbers
+// `kind` (0 yes, 1 no, 2 readonly, 3 cli).
+template <class F>
+[[gnu::always_inline]] inline auto with_kind(int32_t kind, F f) {
+    switch (kind) {
+    case 0: return f.template operator()<yes_path>();
+    case 1: return f.template operator()<no_path>();
+    case 2: return f.template operator()<ro_path>();
+    default: return f.template operator()<cli_path>();
+    }
+}
+
 bool path_is(const comp_info_def &comp, AssemblyAid aid, int32_t entry_idx, int32_t kind, const char *path,
              size_t n) {
-    switch (kind) {
-    case 0: return path_is_kind<yes_path>(comp.entries, comp.path_pool, aid, entry_idx, path, n);
-    case 1: return path_is_kind<no_path>(comp.entries, comp.path_pool, aid, entry_idx, path, n);
-    case 2: return path_is_kind<ro_path>(comp.entries, comp.path_pool, aid, entry_idx, path, n);
-    default: return path_is_kind<cli_path>(comp.entries, comp.path_pool, aid, entry_idx, path, n);
-    }
+    return with_kind(kind, [&]<const PathKind &K>() {
+        return path_is_kind<K>(comp.entries, comp.path_pool, aid, entry_idx, path, n);
+    });
+}
+
+// first_path_is for one path kind: the walk to the terminator from the
+// table's start, as the sizing bounds it.
+template <const PathKind &K>
+int32_t first_path_is_kind(const cmd_path_entry *table, const char *pool, AssemblyAid aid, int32_t from,
+                           const char *path, size_t n) {
+    for (int32_t e = 0; table[e].entry_num != 0; ++e)
+        if (e >= from && path_is_kind<K>(table, pool, aid, e, path, n)) return e;
+    return -1;
+}
+
+int32_t first_path_is(const comp_info_def &comp, AssemblyAid aid, int32_t from, int32_t kind, const char *path,
+                      size_t n) {
+    return with_kind(kind, [&]<const PathKind &K>() {
+        return first_path_is_kind<K>(comp.entries, comp.path_pool, aid, from, path, n);
+    });
 }
 
 // The entry of (cid, attr) in attr's component, with the index it was

@@ -71,6 +71,11 @@ struct AssemblyAid {
 bool path_is(const comp_info_def &comp, AssemblyAid aid, int32_t entry_idx, int32_t kind, const char *path,
              std::size_t n);
 
+// The first entry position, from `from` on, of comp's table (a walk to its
+// terminator) for which path_is holds, or -1.
+int32_t first_path_is(const comp_info_def &comp, AssemblyAid aid, int32_t from, int32_t kind, const char *path,
+                      std::size_t n);
+
 struct Hit;
 struct Found;
 struct EnumList;

@@ -82,10 +82,8 @@ CMD_PATHS_FOLDED int32_t Engine::find_path_scanned(int32_t kind, const char *pat
     for (; c < descriptors; ++c, from = 0) {
         const comp_info_def &comp = comp_info_table_def[c];
         if (!comp.entries) continue;
-        for (int32_t e = 0; comp.entries[e].entry_num != 0; ++e)
-            if (e >= from && path_is(comp, assembly_aid(c), e, kind, path, n))
-                return found(cursor, (uint32_t(c) << scan_entry_bits) + uint32_t(e) + 1, comp_idx, c,
-                             entry_idx, e);
+        if (const int32_t e = first_path_is(comp, assembly_aid(c), from, kind, path, n); e >= 0)
+            return found(cursor, (uint32_t(c) << scan_entry_bits) + uint32_t(e) + 1, comp_idx, c, entry_idx, e);
     }
     *cursor = uint32_t(descriptors) << scan_entry_bits;
     return 0;
