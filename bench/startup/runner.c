@@ -1,9 +1,11 @@
 /* SPDX-License-Identifier: Apache-2.0 */
-/* Starts two programs in turn, as whole processes, and prints the median
- * wall time of each from fork to exit and their ratio:
- *   runner PAIRS PROGRAM_A PROGRAM_B
- * The pairs alternate their order (A B, B A, ...) so that a drift of the
- * machine's speed falls on both alike; standard output goes to /dev/null. */
+/* Starts programs in turn, as whole processes, and prints the median wall
+ * time of each from spawn to exit, the first program's alone and each
+ * other's with its ratio to the first:
+ *   runner ROUNDS BASE PROGRAM...
+ * A round runs every program once; the rounds alternate their order (BASE
+ * first, then BASE last, ...) so that a drift of the machine's speed falls
+ * on all alike. Standard output goes to /dev/null. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <spawn.h>
@@ -43,30 +45,31 @@ static double median(double *v, int n) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 4 || atoi(argv[1]) < 1) {
-        fprintf(stderr, "usage: %s PAIRS PROGRAM_A PROGRAM_B\n", argv[0]);
+    if (argc < 4 || atoi(argv[1]) < 1) {
+        fprintf(stderr, "usage: %s ROUNDS BASE PROGRAM...\n", argv[0]);
         return 2;
     }
-    const int pairs = atoi(argv[1]);
+    const int rounds = atoi(argv[1]), n = argc - 2;
+    char **programs = argv + 2;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    double *a = malloc(sizeof *a * (size_t)pairs), *b = malloc(sizeof *b * (size_t)pairs);
-    if (!a || !b) return 2;
-    for (int i = 0; i < 5; ++i) { /* warm the page cache and the loader's */
-        run_once(argv[2], &actions);
-        run_once(argv[3], &actions);
-    }
-    for (int i = 0; i < pairs; ++i) {
-        if (i % 2 == 0) {
-            a[i] = run_once(argv[2], &actions);
-            b[i] = run_once(argv[3], &actions);
-        } else {
-            b[i] = run_once(argv[3], &actions);
-            a[i] = run_once(argv[2], &actions);
+    /* times[p * rounds + r]: program p in round r */
+    double *times = malloc(sizeof *times * (size_t)n * (size_t)rounds);
+    if (!times) return 2;
+    for (int i = 0; i < 5; ++i) /* warm the page cache and the loader's */
+        for (int p = 0; p < n; ++p) run_once(programs[p], &actions);
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < n; ++k) {
+            const int p = r % 2 ? n - 1 - k : k;
+            times[p * rounds + r] = run_once(programs[p], &actions);
         }
+    const double base = median(times, rounds);
+    printf("%.1f\n", base);
+    for (int p = 1; p < n; ++p) {
+        const double m = median(times + p * rounds, rounds);
+        printf("%.1f %.3f\n", m, m / base);
     }
-    const double ma = median(a, pairs), mb = median(b, pairs);
-    printf("%.1f %.1f %.3f\n", ma, mb, ma / mb);
+    free(times);
     return 0;
 }
