@@ -42,6 +42,7 @@ TEST_F(Getters, CliPathOfCommandAndAttribute) {
         {4, 0x12050001, "/@/clear/spanning-tree/counters/vlan/i0", 0, 1},
         {9, 0x11050001, "/@/show/spanning-tree/vlan/i0", 0, 0},
         {6, 0x01050002, "/@/debug/spanning-tree/events/detail", 0, 1},
+        {8, 0x11050004, "/@/clear/spanning-tree/counters/vlan/i0", 0, 1}, // its number names position 2
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.cid) + "/" + std::to_string(c.attr));

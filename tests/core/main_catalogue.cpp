@@ -85,14 +85,16 @@ constexpr cmd_path_entry lacp_entries[] = {
     {}};
 
 // Attribute 0x050001 stands in the commands of ids 2 and 4 (twice in 4, with
-// another type code the second time); 0x050002 in ids 2 and 6.
+// another type code the second time); 0x050002 in ids 2 and 6. The last
+// entry's number names position 2, not its own.
 constexpr char stp_pool[] = "^"
                             "/@/show/spanning-tree/vlan/i0\0"           // 0
                             "/detail\0"                                 // 1
                             "/@/clear/spanning-tree/counters/vlan/i0\0" // 2
                             "/detected-protocols/vlan/i0\0"             // 3
                             "/@/debug/spanning-tree/events\0"           // 4
-                            "/detail\0";                                // 5
+                            "/detail\0"                                 // 5
+                            "/@/show/spanning-tree/summary\0";          // 6
 constexpr const char (&S)[sizeof stp_pool] = stp_pool;
 constexpr cmd_path_entry stp_entries[] = {
     {1, 0x11050001, 2, tail(S, 0), 0, 0, 0, HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -101,6 +103,7 @@ constexpr cmd_path_entry stp_entries[] = {
     {4, 0x12050001, 4, tail(S, 3), 3, 2, 0, HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {5, 0x02050003, 6, tail(S, 4), 0, 0, 0, HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {6, 0x01050002, 6, tail(S, 5), 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 0x11050004, 8, tail(S, 6), 0, 0, 0, HEAD, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {}};
 
 constexpr char telemetry_pool[] = "^"

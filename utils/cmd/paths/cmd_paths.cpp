@@ -11,6 +11,7 @@
 // lookup index (cmd_paths_index.h) through which the entry search and the
 // name lookup find what their scans would; without it they scan.
 #include "cmd_paths.h"
+#include "cmd_paths_compare.h"
 #include "cmd_paths_engine.h"
 #include "cmd_paths_index.h"
 #include "cmd_paths_sizing.h"
@@ -143,6 +144,13 @@ int32_t minus_one(int32_t v) { return int32_t(uint32_t(v) - 1u); }
     return byte == 0xFF ? cmd_comp_index : int32_t(byte);
 }
 
+// An entry that a search found, with the place it stands at in its table
+// (null and -1: none).
+struct Hit {
+    const cmd_path_entry *entry;
+    int32_t at;
+};
+
 // An entry's own position, from its signed entry number.
 int32_t entry_position(const cmd_path_entry &e) {
     return e.entry_num < 0 ? int32_t(-int64_t(e.entry_num) - 1) : e.entry_num - 1;
@@ -169,25 +177,6 @@ uint32_t word_at(const cmd_path_entry *table, int32_t idx, uint32_t pos) {
 }
 
 // ---- Path assembly ------------------------------------------------------
-
-// What the generated catalogue tells the assembly of one of its tables
-// (cmd_paths_index.h): that the pool holds the tails in table order, so a
-// tail's length is where the next tail begins (and an ancestor's tail can be
-// scanned for its cut a word at a time, within its bytes), and the cli
-// piece lengths, so no ancestor's cli tail is scanned at all. Any other
-// table gets neither, and is measured and scanned byte by byte.
-struct AssemblyAid {
-    bool laid_out;
-    const uint8_t *cli_pieces;
-};
-
-[[gnu::always_inline]] inline AssemblyAid Engine::assembly_aid(int32_t comp_idx) const {
-    if (!cmdpaths_piece_units || !cmdpaths_piece_lengths) return {false, nullptr};
-    if (uint32_t(comp_idx) >= cmdpaths_piece_units[0]) return {false, nullptr};
-    const uint32_t at = cmdpaths_piece_units[1 + comp_idx];
-    if (at == CMD_PIECES_NONE) return {false, nullptr};
-    return {true, cmdpaths_piece_lengths + at};
-}
 
 // The aid of a table that a host hands to cmd_path_complete: the generated
 // catalogue's own table, told by the component of the entry's attribute id
@@ -261,13 +250,30 @@ using Block16 = uint64_t __attribute__((vector_size(16)));
     return std::strlen(pool + off);
 }
 
+// What a step of the walk up the parents takes from the tail at `from` of
+// the child's ancestor: the characters before the tail's (diff + 1)-th '/'
+// (diff > 0). The child's piece length where the aid gives it, else found by
+// a scan: a word at a time in a laid-out pool, whose tails' lengths are
+// known, else byte by byte up to the NUL.
+[[gnu::always_inline]] inline size_t piece_length(const cmd_path_entry *table, int32_t child, int32_t ancestor,
+                                                  uint32_t off_pos, const char *pool, const char *from, int64_t diff,
+                                                  const uint8_t *pieces, bool laid_out) {
+    const size_t k = pieces ? pieces[child] : CMD_PIECE_UNKNOWN;
+    if (k != CMD_PIECE_UNKNOWN) return k;
+    if (laid_out)
+        return cmd_paths_internal::cut_of(
+            from, tail_length(table, ancestor, off_pos, pool, word_at(table, ancestor, off_pos), true), diff);
+    size_t n = 0;
+    int64_t slashes = 0;
+    for (; from[n] != '\0'; ++n)
+        if (from[n] == '/' && ++slashes > diff) break;
+    return n;
+}
+
 // Builds the path backwards from the end of the buffer: the entry's tail
 // first, then in front of it the missing components of each ancestor, so
 // every byte is written once at its final place. A step takes from the
-// ancestor's tail what comes before its (diff + 1)-th '/': the piece length
-// of the step's child where the aid gives it, else found by a scan: a word
-// at a time in a laid-out pool, whose tails' lengths are known, else byte
-// by byte up to the NUL.
+// ancestor's tail what piece_length says.
 // Inlined, so that a caller's constant path kind selects its words once.
 [[gnu::always_inline]] inline char *assemble(const cmd_path_entry *table, int32_t entry_idx, const char *pool,
                                              uint32_t off_pos, uint32_t depth_pos, uint32_t parent_pos,
@@ -296,17 +302,7 @@ using Block16 = uint64_t __attribute__((vector_size(16)));
         const int32_t depth = int32_t(word_at(table, ancestor, depth_pos));
         const int64_t diff = int64_t(level) - depth;
         if (diff > 0) {
-            size_t k = pieces ? pieces[child] : CMD_PIECE_UNKNOWN;
-            if (k == CMD_PIECE_UNKNOWN && aid.laid_out) {
-                const size_t from_n = tail_length(table, ancestor, off_pos, pool, word_at(table, ancestor, off_pos), true);
-                k = cmd_paths_internal::cut_of(from, from_n, diff);
-            } else if (k == CMD_PIECE_UNKNOWN) {
-                // The ancestor's tail up to, not including, its (diff + 1)-th '/'.
-                k = 0;
-                int64_t slashes = 0;
-                for (; from[k] != '\0'; ++k)
-                    if (from[k] == '/' && ++slashes > diff) break;
-            }
+            const size_t k = piece_length(table, child, ancestor, off_pos, pool, from, diff, pieces, aid.laid_out);
             if (k > size_t(start - buf_lo)) {
                 if (start > buf_lo) --start;
                 *start = '@';
@@ -335,23 +331,107 @@ template <const PathKind &K>
                     kind.parent_pos, lo, hi, assembly_aid(int32_t(&comp - comp_info_table_def)));
 }
 
+// ---- Paths compared with their assembly ---------------------------------
+
+// path_is for one path kind, whose word positions are then constants: the
+// walk of assemble(), each piece compared with the end of what is left of
+// `path`, a word at a time.
+template <const PathKind &K>
+[[gnu::always_inline]] inline bool path_is_kind(const cmd_path_entry *table, const char *pool, AssemblyAid aid, int32_t entry_idx, const char *path,
+                  size_t n) {
+    using cmd_paths_compare::bytes_equal;
+    const uint32_t off = word_at(table, entry_idx, K.off_pos);
+    if (off == 0) return false;
+    const size_t t = tail_length(table, entry_idx, K.off_pos, pool, off, aid.laid_out);
+    // The tail with its NUL against the end of `path` with its own.
+    if (t > n || !bytes_equal(path + (n - t), pool + off, t + 1)) return false;
+    size_t left = n - t;
+    int32_t level = int32_t(word_at(table, entry_idx, K.depth_pos));
+    int32_t ancestor = int32_t(word_at(table, entry_idx, K.parent_pos));
+    const uint8_t *pieces = K.off_pos == cli_path.off_pos ? aid.cli_pieces : nullptr;
+    int32_t child = entry_idx;
+    while (level > 0) {
+        const char *from = pool + word_at(table, ancestor, K.off_pos);
+        const int32_t depth = int32_t(word_at(table, ancestor, K.depth_pos));
+        if (depth >= level) return false;
+        const size_t k = piece_length(table, child, ancestor, K.off_pos, pool, from, int64_t(level) - depth, pieces,
+                                      aid.laid_out);
+        if (k > left || !bytes_equal(path + (left - k), from, k)) return false;
+        left -= k;
+        level = depth;
+        child = ancestor;
+        ancestor = int32_t(word_at(table, ancestor, K.parent_pos));
+    }
+    return left == 0;
+}
+
+// f.operator()<K>() for the path kind that cmdpaths_find_path numbers
+// `kind` (0 yes, 1 no, 2 readonly, 3 cli).
+template <class F>
+[[gnu::always_inline]] inline auto with_kind(int32_t kind, F f) {
+    switch (kind) {
+    case 0: return f.template operator()<yes_path>();
+    case 1: return f.template operator()<no_path>();
+    case 2: return f.template operator()<ro_path>();
+    default: return f.template operator()<cli_path>();
+    }
+}
+
+bool path_is(const comp_info_def &comp, AssemblyAid aid, int32_t entry_idx, int32_t kind, const char *path,
+             size_t n) {
+    return with_kind(kind, [&]<const PathKind &K>() {
+        return path_is_kind<K>(comp.entries, comp.path_pool, aid, entry_idx, path, n);
+    });
+}
+
+// first_path_is for one path kind: the walk to the terminator from the
+// table's start, as the sizing bounds it.
+template <const PathKind &K>
+int32_t first_path_is_kind(const cmd_path_entry *table, const char *pool, AssemblyAid aid, int32_t from,
+                           const char *path, size_t n) {
+    for (int32_t e = 0; table[e].entry_num != 0; ++e)
+        if (e >= from && path_is_kind<K>(table, pool, aid, e, path, n)) return e;
+    return -1;
+}
+
+int32_t first_path_is(const comp_info_def &comp, AssemblyAid aid, int32_t from, int32_t kind, const char *path,
+                      size_t n) {
+    return with_kind(kind, [&]<const PathKind &K>() {
+        return first_path_is_kind<K>(comp.entries, comp.path_pool, aid, from, path, n);
+    });
+}
+
 // The entry of (cid, attr) in attr's component, with the index it was
-// found in; null entry when the id names no component or nothing is found.
+// found in and the place it stands at in the table; null entry when the id
+// names no component or nothing is found.
 struct Found {
     const cmd_path_entry *entry;
     int32_t comp_idx;
     int32_t comp_num;
     const char *err;
+    int32_t at;
 };
 
 // Inlined, so that the getters keep its result in registers.
 [[gnu::always_inline]] inline Found Engine::find_by_attr(int32_t cid, uint32_t attr) const {
     const int32_t comp = cmd_attr_to_comp(attr);
-    if (comp == -1) return {nullptr, -1, -1, nullptr};
+    if (comp == -1) return {nullptr, -1, -1, nullptr, -1};
     const int32_t comp_idx = minus_one(comp);
     const char *err = nullptr;
-    const cmd_path_entry *e = find_attr(comp_idx, cid, attr, &err);
-    return {e, comp_idx, comp, err};
+    const Hit h = find_attr(comp_idx, cid, attr, &err);
+    return {h.entry, comp_idx, comp, err, h.at};
+}
+
+// The entry_position of the entry found: in every generated table the
+// place it stands at, which the search knows, so that the assembly that
+// follows need not wait for the entry's number; a table whose number says
+// otherwise gets the number's position.
+[[gnu::always_inline]] inline int32_t found_position(const Found &f) {
+    int32_t at = f.at;
+    if (entry_position(*f.entry) != at) [[unlikely]]
+        return entry_position(*f.entry);
+    asm("" : "+r"(at)); // the place, rather than the number found equal to it
+    return at;
 }
 
 // The enumeration list of (cid, attr), or the text that tells why there is
@@ -523,54 +603,56 @@ struct UnitIndex {
 [[gnu::always_inline]] inline UnitIndex Engine::unit_index(int32_t comp_idx) const {
     if (!cmdpaths_search_units || !cmdpaths_search_words) return {nullptr, 0};
     if (uint32_t(comp_idx) >= cmdpaths_search_units[0]) return {nullptr, 0};
-    const uint32_t *unit = cmdpaths_search_units + 1 + 2 * comp_idx;
+    // Unsigned, so that the address needs no sign extension.
+    const uint32_t *unit = cmdpaths_search_units + 1 + 2 * size_t(uint32_t(comp_idx));
     return {cmdpaths_search_words + unit[0], unit[1]};
 }
 
 // The exact pass and then the fallback pass, through the index: the first
 // position of the key whose cid matches, else the key's first position.
-[[gnu::always_inline]] inline const cmd_path_entry *
-Engine::find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int32_t cid, uint32_t key) const {
+[[gnu::always_inline]] inline Hit Engine::find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx,
+                                                       int32_t cid, uint32_t key) const {
     const uint32_t mask = (1u << index.bits) - 1;
     const uint16_t *link = index.slot + mask + 1;
     uint32_t first;
     for (uint32_t s = cmd_index_slot(cmd_index_key_hash(key), index.bits);; s = (s + 1) & mask) {
         first = index.slot[s];
-        if (first == CMD_INDEX_NONE) return nullptr;
+        if (first == CMD_INDEX_NONE) return {nullptr, -1};
         if ((table[first].attr & match_key_mask) == key) break;
     }
     for (uint32_t p = first; p != CMD_INDEX_NONE; p = link[p]) {
         if (table[p].cid == cid) {
             set_exact_path_found(1);
-            return &table[p];
+            return {&table[p], int32_t(p)};
         }
     }
     if (comp_idx == shared_comp_idx) set_exact_path_found(1);
-    return &table[first];
+    return {&table[first], int32_t(first)};
 }
 
 // The same two passes as linear scans over the first search_limit records:
 // the entry found, and whether the search counts as exact. Out of line, to
 // keep the indexed search small, and free of the instance, so that the
 // library's exports, which fold theirs, pass none.
-struct Scanned {
+struct Scanned { // two words: returned in registers
     const cmd_path_entry *entry;
+    int32_t at;
     bool exact;
 };
 
 [[gnu::noinline]] Scanned scan_table(const cmd_path_entry *table, int32_t comp_idx, int32_t cid, uint32_t key) {
     for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k)
-        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) return {&table[k], true};
+        if ((table[k].attr & match_key_mask) == key && table[k].cid == cid) return {&table[k], k, true};
     for (int32_t k = 0; k < search_limit && table[k].entry_num != 0; ++k)
-        if ((table[k].attr & match_key_mask) == key) return {&table[k], comp_idx == shared_comp_idx};
-    return {nullptr, false};
+        if ((table[k].attr & match_key_mask) == key) return {&table[k], k, comp_idx == shared_comp_idx};
+    return {nullptr, -1, false};
 }
 
-[[gnu::always_inline]] inline const cmd_path_entry *Engine::find_scanned(const cmd_path_entry *table, int32_t comp_idx,
-                                                                        int32_t cid, uint32_t key) const {
+[[gnu::always_inline]] inline Hit Engine::find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
+                                                       uint32_t key) const {
     const Scanned s = scan_table(table, comp_idx, cid, key);
     if (s.exact) set_exact_path_found(1);
-    return s.entry;
+    return {s.entry, s.at};
 }
 
 // The first position below last_component_idx whose name equals `name`, or
@@ -595,8 +677,8 @@ inline int32_t Engine::name_position(const char *name) const {
 
 // The entry search: the exact pass, then the fallback pass, through the
 // unit's index when the catalogue has one.
-[[gnu::always_inline]] inline const cmd_path_entry *Engine::find_attr(int32_t comp_idx, int32_t cid,
-                                                               uint32_t attr, const char **err) const {
+[[gnu::always_inline]] inline Hit Engine::find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
+                                                    const char **err) const {
     const uint32_t key = attr & match_key_mask;
     if (err) *err = path_not_found;
     set_exact_path_found(0);
@@ -606,7 +688,7 @@ inline int32_t Engine::name_position(const char *name) const {
         table = comp_info_table_def[comp_idx].entries;
     if (!table) {
         if (err) *err = no_xml;
-        return nullptr;
+        return {nullptr, -1};
     }
     if (const UnitIndex index = unit_index(comp_idx); index.bits != 0)
         return find_indexed(table, index, comp_idx, cid, key);
@@ -634,6 +716,15 @@ int32_t Engine::find_comp_name_from_index(int32_t comp_num, char *buf, uint32_t 
     return 1;
 }
 
+// The system-log message of a component index out of range. Out of line and
+// free of the instance: its text buffer would otherwise take a stack guard
+// into every search.
+[[gnu::noinline, gnu::cold]] void log_component_index(int32_t comp_num) {
+    char text[1023];
+    std::snprintf(text, sizeof text, "cmd_path_get: invalid component index %d\n", comp_num);
+    ::syslog(LOG_NOTICE, "%s", text);
+}
+
 CMD_PATHS_FOLDED int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_t entry_idx, const char **err) const {
     if (!cmd_paths_table_sizing()) {
         print("cmd_path_get: tables have no end\n");
@@ -641,10 +732,7 @@ CMD_PATHS_FOLDED int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_
         return 0;
     }
     if (comp_idx < 0 || comp_idx > cmd_max_comp_idx) {
-        char text[1023];
-        std::snprintf(text, sizeof text, "cmd_path_get: invalid component index %d\n",
-                      plus_one(comp_idx));
-        syslog(LOG_NOTICE, "%s", text);
+        if (send_log) log_component_index(plus_one(comp_idx));
         if (err) *err = bad_comp;
         return 0;
     }
@@ -659,7 +747,7 @@ CMD_PATHS_FOLDED int32_t Engine::cmd_paths_check_bounds(int32_t comp_idx, int32_
 
 const cmd_path_entry *Engine::cmd_find_attr(int32_t comp_idx, int32_t cid, uint32_t attr,
                                     const char **err) const {
-    return find_attr(comp_idx, cid, attr, err);
+    return find_attr(comp_idx, cid, attr, err).entry;
 }
 
 // cmd_path_complete over any table: assembled without the catalogue's aid.
@@ -676,7 +764,7 @@ CMD_PATHS_FOLDED const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr,
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
     const comp_info_def &comp = comp_info_table_def[f.comp_idx];
-    const int32_t at = entry_position(*f.entry);
+    const int32_t at = found_position(f);
     // Each kind assembled with its word positions known.
     switch (kind) {
     case 0: return complete_in(comp, at, yes_path, buf, buf + CMD_PATH_BUF_SIZE);
@@ -701,8 +789,8 @@ const char *Engine::cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) co
     if (is_key) *is_key = (f.entry->flags & CMD_ENTRY_KEY) != 0;
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
-    return complete_in(comp_info_table_def[f.comp_idx], entry_position(*f.entry), cli_path, buf,
-                       buf + CMD_PATH_BUF_SIZE);
+    const comp_info_def &comp = comp_info_table_def[f.comp_idx];
+    return complete_in(comp, found_position(f), cli_path, buf, buf + CMD_PATH_BUF_SIZE);
 }
 
 CMD_PATHS_FOLDED const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) const {

@@ -14,9 +14,11 @@
 // its owner's to release. Private to the library and the tool.
 #pragma once
 
+#include "cmd_paths_index.h"
 #include "cmd_paths_types.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <pthread.h>
 #include <syslog.h>
@@ -39,10 +41,45 @@ namespace cmd_paths_engine {
 char *path_complete(const cmd_path_entry *table, int32_t entry_idx, const char *pool, uint32_t off_pos,
                     uint32_t depth_pos, uint32_t parent_pos, char *buf_lo, char *buf_hi);
 
+// What the generated catalogue tells the assembly of one of its tables
+// (cmd_paths_index.h): that the pool holds the tails in table order, so a
+// tail's length is where the next tail begins (and an ancestor's tail can be
+// scanned for its cut a word at a time, within its bytes), and the cli
+// piece lengths, so no ancestor's cli tail is scanned at all. Any other
+// table gets neither, and is measured and scanned byte by byte.
+struct AssemblyAid {
+    bool laid_out;
+    const uint8_t *cli_pieces;
+};
+
+// The aid of component comp_idx's table from the catalogue's piece arrays,
+// null where it has none.
+[[gnu::always_inline]] inline AssemblyAid aid_in(const uint32_t *piece_units, const uint8_t *piece_lengths,
+                                                 int32_t comp_idx) {
+    if (!piece_units || !piece_lengths) return {false, nullptr};
+    if (uint32_t(comp_idx) >= piece_units[0]) return {false, nullptr};
+    const uint32_t at = piece_units[1 + comp_idx];
+    if (at == CMD_PIECES_NONE) return {false, nullptr};
+    return {true, piece_lengths + at};
+}
+
+// Whether entry entry_idx of comp's table has a path of `kind` (0 yes, 1 no,
+// 2 readonly, 3 cli) whose expanded text is the n bytes at `path`: what the
+// assembly would build with the table's aid, compared piece by piece from
+// the end without writing anything. A parent that is not shallower breaks
+// the table's invariants: no match.
+bool path_is(const comp_info_def &comp, AssemblyAid aid, int32_t entry_idx, int32_t kind, const char *path,
+             std::size_t n);
+
+// The first entry position, from `from` on, of comp's table (a walk to its
+// terminator) for which path_is holds, or -1.
+int32_t first_path_is(const comp_info_def &comp, AssemblyAid aid, int32_t from, int32_t kind, const char *path,
+                      std::size_t n);
+
+struct Hit;
 struct Found;
 struct EnumList;
 struct UnitIndex;
-struct AssemblyAid;
 struct PathKind;
 
 struct Engine {
@@ -100,21 +137,21 @@ struct Engine {
     void set_exact_path_found(int32_t v) const;
     int32_t cmd_attr_to_comp(uint32_t attr) const;
     char *shared_path_buf() const;
-    AssemblyAid assembly_aid(int32_t comp_idx) const;
+    [[gnu::always_inline]] AssemblyAid assembly_aid(int32_t comp_idx) const {
+        return aid_in(cmdpaths_piece_units, cmdpaths_piece_lengths, comp_idx);
+    }
     AssemblyAid aid_of_table(const cmd_path_entry *table, int32_t entry_idx, const char *pool) const;
     char *complete_in(const comp_info_def &comp, int32_t entry_idx, const PathKind &kind, char *lo,
                       char *hi) const;
-    const cmd_path_entry *find_attr(int32_t comp_idx, int32_t cid, uint32_t attr, const char **err) const;
+    Hit find_attr(int32_t comp_idx, int32_t cid, uint32_t attr, const char **err) const;
     Found find_by_attr(int32_t cid, uint32_t attr) const;
     EnumList enum_list(int32_t cid, uint32_t attr, int32_t value) const;
     bool record_of(const cmd_sr_cmd &rec, uint32_t head_attr, int32_t comp_idx, int32_t comp_num,
                    int32_t head) const;
     bool in_bounds(int32_t comp_idx, int32_t entry_idx) const;
     UnitIndex unit_index(int32_t comp_idx) const;
-    const cmd_path_entry *find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int32_t cid,
-                                       uint32_t key) const;
-    const cmd_path_entry *find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid,
-                                       uint32_t key) const;
+    Hit find_indexed(const cmd_path_entry *table, UnitIndex index, int32_t comp_idx, int32_t cid, uint32_t key) const;
+    Hit find_scanned(const cmd_path_entry *table, int32_t comp_idx, int32_t cid, uint32_t key) const;
     int32_t name_position(const char *name) const;
     int32_t find_path_indexed(int32_t kind, const char *path, uint32_t *cursor, int32_t *comp_idx,
                               int32_t *entry_idx) const;

@@ -5,7 +5,6 @@
 // each candidate is compared with the path in place, nothing is written but
 // the caller's words, and no lock is taken once the catalogue is sized.
 #include "cmd_paths.h"
-#include "cmd_paths_compare.h"
 #include "cmd_paths_engine.h"
 #include "cmd_paths_index.h"
 #include "cmd_paths_sizing.h"
@@ -17,8 +16,6 @@
 namespace cmd_paths_engine {
 
 namespace {
-
-using namespace cmd_paths_compare;
 
 // A scan's cursor: the component index above, the entry position in the
 // low bits (positions stay below entry_limit).
@@ -57,27 +54,15 @@ CMD_PATHS_FOLDED int32_t Engine::find_path_indexed(int32_t kind, const char *pat
     if (*cursor >= end - first) return 0;
     // Only the words of the path's tag, which stand together.
     const uint32_t tag = field_bits < 32 ? uint32_t(h) & ((1u << (32 - field_bits)) - 1) : 0;
-    const uint32_t *pool_size = cmdpaths_path_words + header[11];
-    Slashes slashes;
-    bool split = false; // slashes found
-    uint32_t i = first + *cursor;
-    for (; i < end; ++i) {
+    for (uint32_t i = first + *cursor; i < end; ++i) {
         const uint32_t w = word[i];
         const uint32_t t = field_bits < 32 ? w >> field_bits : 0;
         if (t < tag) continue;
         if (t > tag) break;
         const int32_t c = int32_t((w >> entry_bits) & comp_mask);
         const int32_t e = int32_t(w & entry_mask);
-        const comp_info_def &comp = comp_info_table_def[c];
-        if (!split) {
-            if (path[0] == '/') find_slashes(slashes, path, n);
-            split = true;
-        }
-        const bool equal = path[0] == '/' && slashes.fits && uint32_t(c) < header[12]
-                               ? components_equal(comp.entries, comp.path_pool, comp.path_pool + pool_size[c], e,
-                                                  kind, path, n, slashes)
-                               : path_equals(comp.entries, comp.path_pool, e, kind, path, n);
-        if (equal) return found(cursor, i - first + 1, comp_idx, c, entry_idx, e);
+        if (path_is(comp_info_table_def[c], assembly_aid(c), e, kind, path, n))
+            return found(cursor, i - first + 1, comp_idx, c, entry_idx, e);
     }
     *cursor = end - first;
     return 0;
@@ -97,10 +82,8 @@ CMD_PATHS_FOLDED int32_t Engine::find_path_scanned(int32_t kind, const char *pat
     for (; c < descriptors; ++c, from = 0) {
         const comp_info_def &comp = comp_info_table_def[c];
         if (!comp.entries) continue;
-        for (int32_t e = 0; comp.entries[e].entry_num != 0; ++e)
-            if (e >= from && path_equals(comp.entries, comp.path_pool, e, kind, path, n))
-                return found(cursor, (uint32_t(c) << scan_entry_bits) + uint32_t(e) + 1, comp_idx, c,
-                             entry_idx, e);
+        if (const int32_t e = first_path_is(comp, assembly_aid(c), from, kind, path, n); e >= 0)
+            return found(cursor, (uint32_t(c) << scan_entry_bits) + uint32_t(e) + 1, comp_idx, c, entry_idx, e);
     }
     *cursor = uint32_t(descriptors) << scan_entry_bits;
     return 0;
