@@ -192,11 +192,9 @@ uint32_t word_at(const cmd_path_entry *table, int32_t idx, uint32_t pos) {
     return assembly_aid(comp_idx);
 }
 
-// Copies n bytes, cheaper than a call of memcpy for the short runs that
-// tails and pieces are: a run of 2 to 16 bytes as the two words at its ends,
-// overlapping in the middle; a longer one sixteen bytes at a time, its last
-// block ending on its last byte. Pool and buffer never overlap. Each block is
-// a value of its own (no array), so the moves stay in registers.
+// A run of sizeof(Block) to 2 * sizeof(Block) bytes as the blocks at its two
+// ends, overlapping in the middle, both loaded before either is stored. Each
+// block is a value of its own (no array), so the moves stay in registers.
 template <class Block>
 [[gnu::always_inline]] inline void copy_ends(char *to, const char *from, size_t n) {
     Block head, tail;
@@ -211,14 +209,20 @@ template <class Block>
 // depends on it.
 using Block16 = uint64_t __attribute__((vector_size(16)));
 
+[[gnu::always_inline]] inline void copy_block16(char *to, const char *from) {
+    Block16 b;
+    std::memcpy(&b, from, sizeof b);
+    std::memcpy(to, &b, sizeof b);
+}
+
+// Copies n bytes, cheaper than a call of memcpy for the short runs that
+// tails and pieces are: up to 16 bytes as the two ends of the run, a longer
+// one sixteen bytes at a time, its last block ending on its last byte. Pool
+// and buffer never overlap.
 [[gnu::always_inline]] inline void copy_bytes(char *to, const char *from, size_t n) {
     if (n > 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) {
-            Block16 b;
-            std::memcpy(&b, from + i, 16);
-            std::memcpy(to + i, &b, 16);
-        }
-        copy_ends<Block16>(to + n - 16, from + n - 16, 16);
+        for (size_t i = 0; i + 16 < n; i += 16) copy_block16(to + i, from + i);
+        copy_block16(to + n - 16, from + n - 16);
     } else if (n >= 8) {
         copy_ends<uint64_t>(to, from, n);
     } else if (n >= 4) {
@@ -325,10 +329,11 @@ template <const PathKind &K>
 }
 
 // The assembly of a path of one of the catalogue's own tables.
-[[gnu::always_inline]] inline char *Engine::complete_in(const comp_info_def &comp, int32_t entry_idx,
-                                                     const PathKind &kind, char *lo, char *hi) const {
+[[gnu::always_inline]] inline char *Engine::complete_in(int32_t comp_idx, int32_t entry_idx, const PathKind &kind,
+                                                     char *lo, char *hi) const {
+    const comp_info_def &comp = comp_info_table_def[comp_idx];
     return assemble(comp.entries, entry_idx, comp.path_pool, kind.off_pos, kind.depth_pos,
-                    kind.parent_pos, lo, hi, assembly_aid(int32_t(&comp - comp_info_table_def)));
+                    kind.parent_pos, lo, hi, assembly_aid(comp_idx));
 }
 
 // ---- Paths compared with their assembly ---------------------------------
@@ -763,14 +768,13 @@ CMD_PATHS_FOLDED const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr,
     if (key_out) *key_out = f.entry->flags & CMD_ENTRY_KEY;
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
-    const comp_info_def &comp = comp_info_table_def[f.comp_idx];
     const int32_t at = found_position(f);
     // Each kind assembled with its word positions known.
     switch (kind) {
-    case 0: return complete_in(comp, at, yes_path, buf, buf + CMD_PATH_BUF_SIZE);
-    case 1: return complete_in(comp, at, no_path, buf, buf + CMD_PATH_BUF_SIZE);
-    case 2: return complete_in(comp, at, ro_path, buf, buf + CMD_PATH_BUF_SIZE);
-    default: return complete_in(comp, at, cli_path, buf, buf + CMD_PATH_BUF_SIZE);
+    case 0: return complete_in(f.comp_idx, at, yes_path, buf, buf + CMD_PATH_BUF_SIZE);
+    case 1: return complete_in(f.comp_idx, at, no_path, buf, buf + CMD_PATH_BUF_SIZE);
+    case 2: return complete_in(f.comp_idx, at, ro_path, buf, buf + CMD_PATH_BUF_SIZE);
+    default: return complete_in(f.comp_idx, at, cli_path, buf, buf + CMD_PATH_BUF_SIZE);
     }
 }
 
@@ -789,8 +793,7 @@ const char *Engine::cmd_path_get(int32_t cid, uint32_t attr, uint8_t *is_key) co
     if (is_key) *is_key = (f.entry->flags & CMD_ENTRY_KEY) != 0;
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
-    const comp_info_def &comp = comp_info_table_def[f.comp_idx];
-    return complete_in(comp, found_position(f), cli_path, buf, buf + CMD_PATH_BUF_SIZE);
+    return complete_in(f.comp_idx, found_position(f), cli_path, buf, buf + CMD_PATH_BUF_SIZE);
 }
 
 CMD_PATHS_FOLDED const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, int32_t entry_idx) const {
@@ -799,8 +802,7 @@ CMD_PATHS_FOLDED const char *Engine::cmd_path_get_from_entry(int32_t comp_idx, i
     if (!comp_info_table_def[comp_idx].entries) return nullptr;
     char *buf = shared_path_buf();
     if (!buf) return nullptr;
-    return complete_in(comp_info_table_def[comp_idx], entry_idx, cli_path, buf,
-                       buf + CMD_PATH_BUF_SIZE);
+    return complete_in(comp_idx, entry_idx, cli_path, buf, buf + CMD_PATH_BUF_SIZE);
 }
 
 void Engine::cmd_path_show(int32_t comp_num, int32_t mode) const {
@@ -814,7 +816,6 @@ void Engine::cmd_path_show(int32_t comp_num, int32_t mode) const {
     char *buf = shared_path_buf();
     if (!buf) return;
     char *const end = buf + CMD_PATH_BUF_SIZE;
-    const comp_info_def &comp = comp_info_table_def[comp_idx];
 
     for (int32_t k = 0; table[k].entry_num != 0; ++k) {
         const cmd_path_entry &e = table[k];
@@ -823,7 +824,7 @@ void Engine::cmd_path_show(int32_t comp_num, int32_t mode) const {
         // stays intact behind it.
         char *upper = end;
         if (mode == 1 || mode == 2) {
-            if (char *p = complete_in(comp, k, yes_path, buf, upper)) {
+            if (char *p = complete_in(comp_idx, k, yes_path, buf, upper)) {
                 upper = p;
                 print("%4d %4d 0x%08x %4d 0 %s\n", e.entry_num, number, e.attr, e.cid, p);
             }
@@ -833,15 +834,15 @@ void Engine::cmd_path_show(int32_t comp_num, int32_t mode) const {
             // needs in front of it has been printed already: the no path
             // then takes the whole buffer.
             if (upper - buf < 2) upper = end;
-            if (char *p = complete_in(comp, k, no_path, buf, upper))
+            if (char *p = complete_in(comp_idx, k, no_path, buf, upper))
                 print("%4d %4d 0x%08x %4d 1 %s\n", e.entry_num, number, e.attr, e.cid, p);
         }
         if (mode == 0) {
-            if (char *p = complete_in(comp, k, cli_path, buf, end))
+            if (char *p = complete_in(comp_idx, k, cli_path, buf, end))
                 print("%4d %4d 0x%08x %4d %s\n", e.entry_num, number, e.attr, e.cid, p);
         }
         if (mode == 4) {
-            if (char *p = complete_in(comp, k, ro_path, buf, end))
+            if (char *p = complete_in(comp_idx, k, ro_path, buf, end))
                 print("%4d %4d 0x%08x %4d 0 %s\n", e.entry_num, number, e.attr, e.cid, p);
         }
     }

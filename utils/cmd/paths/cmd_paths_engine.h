@@ -141,8 +141,7 @@ struct Engine {
         return aid_in(cmdpaths_piece_units, cmdpaths_piece_lengths, comp_idx);
     }
     AssemblyAid aid_of_table(const cmd_path_entry *table, int32_t entry_idx, const char *pool) const;
-    char *complete_in(const comp_info_def &comp, int32_t entry_idx, const PathKind &kind, char *lo,
-                      char *hi) const;
+    char *complete_in(int32_t comp_idx, int32_t entry_idx, const PathKind &kind, char *lo, char *hi) const;
     Hit find_attr(int32_t comp_idx, int32_t cid, uint32_t attr, const char **err) const;
     Found find_by_attr(int32_t cid, uint32_t attr) const;
     EnumList enum_list(int32_t cid, uint32_t attr, int32_t value) const;
