@@ -130,12 +130,15 @@ std::string member_trailer(const std::string &hash, std::string_view closing)
     const std::string symbol = std::string(set_symbol) + hash;
     return "\n// Links only beside the " + std::string(closing) +
            " written with this file, which defines the symbol:\n"
-           "// files of two runs mixed in one folder do not link.\n"
-           "extern \"C\" [[gnu::visibility(\"hidden\")]] const char " + symbol + ";\n"
-           "namespace {\n"
-           "// Code, which reaches the symbol without a relocation for the loader.\n"
-           "[[gnu::used, gnu::retain]] const void *cmdpaths_set_member() { return &" + symbol + "; }\n"
-           "}\n";
+           "// files of two runs mixed in one folder do not link. The reference is\n"
+           "// data relative to its own place, which the linker resolves: no relocation\n"
+           "// for the loader and no code, on every target (a function would cost a\n"
+           "// descriptor and its relocations where the ABI has them).\n"
+           "asm(\".pushsection .rodata.cmdpaths_set, \\\"aR\\\"\\n\"\n"
+           "    \".balign 4\\n\"\n"
+           "    \".hidden " + symbol + "\\n\"\n"
+           "    \".long " + symbol + " - .\\n\"\n"
+           "    \".popsection\");\n";
 }
 
 // Whatever stands at `path` and cannot be read counts as different. Read a
