@@ -32,6 +32,9 @@
 # against the generator's own list.
 
 set(_CMDPATHS_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
+# How a catalogue library is linked, beside its export map (see
+# cmdpaths_add_library()); cmdpaths-catalogue.pc gives the same options.
+set(CMDPATHS_LIBRARY_LINK_OPTIONS -Wl,--no-undefined -Wl,-z,now -Wl,-z,relro -Wl,--as-needed -static-libgcc)
 include(CheckCXXSourceCompiles)
 
 # Where the generator, the lookups, the header folder and the export map
@@ -180,8 +183,7 @@ function(_cmdpaths_add_library name)
   # static libgcc. A host then loads the C library (and the loader) alone
   # with this library.
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
-  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined -Wl,-z,now -Wl,-z,relro
-                      -Wl,--as-needed -static-libgcc)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map} ${CMDPATHS_LIBRARY_LINK_OPTIONS})
   # Marked as needing indirect access to its data, so that the loader refuses
   # a host that still carries copy relocations of the tables (linked against
   # an older release) instead of letting it read truncated copies.

@@ -46,6 +46,8 @@ foreach(source IN LISTS lookup_sources)
   string(APPEND CMDPATHS_PC_LOOKUPS " \${objectsdir}/${source}.o")
 endforeach()
 set(CMDPATHS_PC_CONFIG ${CMAKE_BUILD_TYPE})
+include(${PROJECT_SOURCE_DIR}/cmake/CmdPathsCatalogue.cmake) # CMDPATHS_LIBRARY_LINK_OPTIONS
+list(JOIN CMDPATHS_LIBRARY_LINK_OPTIONS " " CMDPATHS_PC_LINK_OPTIONS)
 set(CMDPATHS_PC_LINK_MARK)
 if(CMDPATHS_HAVE_INDIRECT_EXTERN_ACCESS)
   set(CMDPATHS_PC_LINK_MARK " -Wl,-z,indirect-extern-access")

@@ -93,6 +93,9 @@ $out"
   [ "$(nm -D --defined-only "$scratch/make/libfan_paths.so.1" | awk '{ print $2, $3 }')" = \
     "$(nm -D --defined-only "$scratch/example/libfan_paths.so.1" | awk '{ print $2, $3 }')" ] ||
     fail "the Makefile's libfan_paths.so.1 exports other names than the CMake-built one"
+  needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+  [ "$(needed "$scratch/make/libfan_paths.so.1")" = "$(needed "$scratch/example/libfan_paths.so.1")" ] ||
+    fail "the Makefile's libfan_paths.so.1 needs $(needed "$scratch/make/libfan_paths.so.1" | tr '\n' ' ')"
 fi
 
 # A program that links two catalogue libraries would get each name from
