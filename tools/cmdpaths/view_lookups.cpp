@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace cmdpaths_tool {
@@ -26,17 +25,26 @@ struct SearchIndex {
     std::vector<uint16_t> words{0}; // word 0 belongs to no unit
 };
 
-// The expanded path of one kind of an entry, whole, in `buf`: assembled
+// The byte positions of the off words of the kinds as cmdpaths_find_path
+// numbers them: yes, no, readonly, cli.
+constexpr std::size_t off_pos[] = {offsetof(cmd_path_entry, yes_off), offsetof(cmd_path_entry, no_off),
+                                   offsetof(cmd_path_entry, ro_off), offsetof(cmd_path_entry, cli_off)};
+
+// The expanded path of kind `kind` of an entry, whole, in `buf`: assembled
 // again in a larger buffer when the assembly marks it as not fitting ("!",
-// or '@' in front), up to the reader's bound on texts. Null when the entry
-// has no such path.
-const char *whole_path(const comp_info_def &c, int32_t entry, std::size_t off_pos, std::vector<char> &buf)
+// or '@' in front of a text that is not the whole path: some paths begin
+// with '@'), up to the reader's bound on texts. Null when the entry has no
+// such path.
+const char *whole_path(const comp_info_def &c, int32_t entry, int32_t kind, std::vector<char> &buf)
 {
+    const uint32_t at = uint32_t(off_pos[kind]);
     for (;;) {
-        const char *p = cmd_paths_engine::path_complete(c.entries, entry, c.path_pool, uint32_t(off_pos),
-                                                        uint32_t(off_pos + 4), uint32_t(off_pos + 8), buf.data(),
-                                                        buf.data() + buf.size());
-        if (!p || (std::strcmp(p, "!") != 0 && p[0] != '@') || buf.size() >= (std::size_t{64} << 20))
+        const char *p = cmd_paths_engine::path_complete(c.entries, entry, c.path_pool, at, at + 4, at + 8,
+                                                        buf.data(), buf.data() + buf.size());
+        const bool cut = p && (std::strcmp(p, "!") == 0 ||
+                               (p[0] == '@' && !cmd_paths_engine::path_is(c, {false, nullptr}, entry, kind, p,
+                                                                           std::strlen(p))));
+        if (!cut || buf.size() >= (std::size_t{64} << 20))
             return p;
         buf.resize(buf.size() * 8);
     }
@@ -44,8 +52,6 @@ const char *whole_path(const comp_info_def &c, int32_t entry, std::size_t off_po
 
 cmd_index_build::PathIndex path_index(const cmdpaths::check::CatalogueView &view)
 {
-    static constexpr std::size_t off_pos[] = {offsetof(cmd_path_entry, yes_off), offsetof(cmd_path_entry, no_off),
-                                              offsetof(cmd_path_entry, ro_off), offsetof(cmd_path_entry, cli_off)};
     std::array<std::vector<cmd_index_build::PathOf>, 4> paths;
     std::vector<uint32_t> pool_sizes;
     uint32_t longest = 0;
@@ -62,7 +68,7 @@ cmd_index_build::PathIndex path_index(const cmdpaths::check::CatalogueView &view
                 if (off == 0)
                     continue;
                 pool_end = std::max(pool_end, off + std::strlen(d.path_pool + off) + 1);
-                const char *p = whole_path(d, int32_t(n), off_pos[k], buf);
+                const char *p = whole_path(d, int32_t(n), int32_t(k), buf);
                 paths[k].push_back({cmd_index_path_hash(k, p, std::strlen(p)), c, n});
             }
         longest = std::max(longest, n);
