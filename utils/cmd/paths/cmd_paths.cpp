@@ -503,10 +503,9 @@ bool cli_path_is(const comp_info_def &comp, int32_t idx, const char *s) {
         const int32_t depth = int32_t(word_at(table, ancestor, cli_path.depth_pos));
         const int64_t diff = int64_t(level) - depth;
         if (diff > 0) {
-            size_t k = 0;
-            int64_t slashes = 0;
-            for (; from[k] != '\0'; ++k)
-                if (from[k] == '/' && ++slashes > diff) break;
+            // Without the catalogue's aid: the byte scan up to the NUL.
+            const size_t k = piece_length(table, idx, ancestor, cli_path.off_pos, comp.path_pool, from, diff,
+                                          nullptr, false);
             if (k > room)
                 return s[0] == '@' && len == (room > 0 ? matched + 1 : matched);
             room -= k;
