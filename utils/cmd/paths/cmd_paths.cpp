@@ -371,7 +371,7 @@ template <const PathKind &K>
 }
 
 // f.operator()<K>() for the path kind that cmdpaths_find_path numbers
-// `kind` (0 yes, 1 no, 2 readonly, 3 cli).
+// `kind` (0 yes, 1 no, 2 readonly, any other cli), as the xml getter does.
 template <class F>
 [[gnu::always_inline]] inline auto with_kind(int32_t kind, F f) {
     switch (kind) {
@@ -769,12 +769,9 @@ CMD_PATHS_FOLDED const char *Engine::cmd_xmlpath_get(int32_t cid, uint32_t attr,
     if (!buf) return nullptr;
     const int32_t at = found_position(f);
     // Each kind assembled with its word positions known.
-    switch (kind) {
-    case 0: return complete_in(f.comp_idx, at, yes_path, buf, buf + CMD_PATH_BUF_SIZE);
-    case 1: return complete_in(f.comp_idx, at, no_path, buf, buf + CMD_PATH_BUF_SIZE);
-    case 2: return complete_in(f.comp_idx, at, ro_path, buf, buf + CMD_PATH_BUF_SIZE);
-    default: return complete_in(f.comp_idx, at, cli_path, buf, buf + CMD_PATH_BUF_SIZE);
-    }
+    return with_kind(int32_t(kind), [&]<const PathKind &K>() {
+        return complete_in(f.comp_idx, at, K, buf, buf + CMD_PATH_BUF_SIZE);
+    });
 }
 
 const char *Engine::cmd_yesPath_get(int32_t cid, uint32_t attr, uint32_t *key_out) const {
