@@ -27,7 +27,6 @@ std::string entry_anchor(int32_t entry_num) { return "e" + std::to_string(entry_
 
 namespace {
 
-constexpr const char *kind_labels[] = {"cli", "yes", "no", "ro"};
 // cmd_find_attr looks at no more than the first 10000 entries of a table,
 // and cmd_sr_add_attr fills no more than 256 slots of a record.
 constexpr std::size_t search_limit = 10000;
@@ -306,7 +305,7 @@ std::string component_page(const ImageComponent &c)
             html += "</td><td><dl class=\"paths\">";
             for (int kind = 0; kind < 4; ++kind)
                 if (const auto &path = e.paths[static_cast<std::size_t>(kind)])
-                    html += "<dt>" + std::string(kind_labels[kind]) + "</dt><dd>" + code(*path) + "</dd>";
+                    html += "<dt>" + std::string(check::short_kind_name(kind)) + "</dt><dd>" + code(*path) + "</dd>";
             html += "</dl></td><td>" + enumeration(e) + "</td></tr>\n";
         }
         html += "</tbody></table>\n</section>\n";
