@@ -10,9 +10,9 @@ and the bytes of the aid in the library.
     assembly_ratios.py BENCH_JSON AIDED_X1_LIBRARY
 """
 import json
-import re
-import subprocess
 import sys
+
+from ratios import symbols
 
 
 def best_per_path(path):
@@ -24,16 +24,6 @@ def best_per_path(path):
         ns = b["per_path_ns"] * 1e9  # the counter is in seconds
         best[name] = min(best.get(name, ns), ns)
     return best
-
-
-def aid_bytes(lib):
-    out = subprocess.run(["nm", "-S", "--defined-only", lib], check=True, capture_output=True, text=True).stdout
-    total = 0
-    for line in out.splitlines():
-        m = re.match(r"^[0-9a-f]+ ([0-9a-f]+) [rR] (cmdpaths_piece_units|cmdpaths_piece_lengths)$", line)
-        if m:
-            total += int(m.group(1), 16)
-    return total
 
 
 def main():
@@ -54,12 +44,9 @@ def main():
     print("(ns a path, best of the repetitions; EveryPath: cmd_path_complete over every path of every kind,"
           " Kind*: over every path of that kind, EveryEntry: cmd_path_get_from_entry over every entry,"
           " the calls whose time is to be at most half of 0.2.0's)")
-    lib = sys.argv[2]
-    entries = sum(int(m, 16) // 68 - 1 for m in re.findall(
-        r"^[0-9a-f]+ ([0-9a-f]+) [rR] \S*::entries$",
-        subprocess.run(["nm", "-S", "-C", "--defined-only", lib], check=True, capture_output=True, text=True).stdout,
-        re.M))
-    aid = aid_bytes(lib)
+    sizes = symbols(sys.argv[2])
+    entries = sum(size // 68 - 1 for name, size in sizes.items() if name.endswith("::entries"))
+    aid = sizes.get("cmdpaths_piece_units", 0) + sizes.get("cmdpaths_piece_lengths", 0)
     print("assembly aid: %d bytes, %.2f per entry" % (aid, aid / entries))
 
 
