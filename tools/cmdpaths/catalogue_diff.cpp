@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "catalogue_diff.h"
 
+#include "attribute_id.h"
 #include "cmd_paths_types.h"
 #include "interface.h"
 #include "lookups.h"
@@ -26,7 +27,6 @@ namespace {
 
 // cmd_find_attr looks at no more than the first 10000 entries of a table.
 constexpr std::size_t search_limit = 10000;
-constexpr uint32_t match_key_mask = 0x00FFFFFFu;
 
 struct KindInfo {
     ChangeKind kind;
@@ -84,16 +84,6 @@ constexpr KindInfo kind_names[] = {
     va_end(args);
     return buf;
 }
-
-// The component byte of a unit's attribute ids: its number, 0xFF above 254.
-uint32_t component_byte(int32_t number)
-{
-    return number >= 1 && number <= 254 ? static_cast<uint32_t>(number) : 0xFFu;
-}
-
-// An attribute id without its component byte, to compare the ids of a
-// renumbered unit.
-uint32_t without_component(uint32_t attr) { return attr & 0xFF00FFFFu; }
 
 // What a search returns: the entry (null for none) and cmd_exact_path_found.
 struct Answer {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "html_diff.h"
 
+#include "attribute_id.h"
 #include "html_assets.h"
 #include "html_site.h"
 #include "html_text.h"
@@ -22,7 +23,7 @@ std::string entry_link(const ImageComponent &c, const Change &change)
     // Attribute ids compared without their component byte: a renumbered
     // unit's ids carry its new number.
     auto same_attr = [&](const ImageEntry &e) {
-        return change.attr && (e.attr & 0xFF00FFFFu) == (*change.attr & 0xFF00FFFFu);
+        return change.attr && without_component(e.attr) == without_component(*change.attr);
     };
     for (const ImageEntry &e : c.entries)
         if (same_attr(e) && (!change.cid || e.cid == *change.cid))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "html_site.h"
 
+#include "attribute_id.h"
 #include "catalogue.h"
 #include "catalogue_image.h"
 #include "html_assets.h"
@@ -221,7 +222,7 @@ std::string component_page(const ImageComponent &c)
     // first, else the first), and the first command of each head attribute id.
     std::unordered_map<uint32_t, std::size_t> collected;
     for (std::size_t k = 0; k < std::min(c.entries.size(), search_limit); ++k) {
-        auto [it, fresh] = collected.try_emplace(c.entries[k].attr & 0x00FFFFFFu, k);
+        auto [it, fresh] = collected.try_emplace(c.entries[k].attr & match_key_mask, k);
         if (!fresh && c.entries[k].cid == 0 && c.entries[it->second].cid != 0)
             it->second = k;
     }
@@ -247,7 +248,7 @@ std::string component_page(const ImageComponent &c)
             plural(commands.size(), "command", "commands") + "; " + plural(lists, "enumeration list", "enumeration lists") +
             ", " + plural(foreign, "foreign attribute", "foreign attributes") + ", " +
             plural(c.blocks.size(), "foreign-attribute index block", "foreign-attribute index blocks") +
-            ". Attribute ids carry the component byte " + hex8(c.number <= 254 ? static_cast<uint32_t>(c.number) : 0xFF) +
+            ". Attribute ids carry the component byte " + hex8(component_byte(c.number)) +
             (c.number > 254 ? " (the component of cmd_comp_index)" : "") + ".</p>\n";
 
     html += "<nav aria-label=\"Commands\"><h2>Commands</h2>\n<ol>\n";
@@ -298,7 +299,7 @@ std::string component_page(const ImageComponent &c)
                     std::to_string(e.attr & 0x7FFF) + (e.attr & 0x8000 ? ", foreign" : "") + "</span></td><td>" +
                     hex8(e.attr >> 24) + "</td><td>" + markers(e.flags) + "</td><td class=\"number\">";
             html += k - cmd.head < CMD_SR_MAX_ATTRS ? std::to_string(k - cmd.head) : "none";
-            if (auto it = collected.find(e.attr & 0x00FFFFFFu); it != collected.end() && it->second != k)
+            if (auto it = collected.find(e.attr & match_key_mask); it != collected.end() && it->second != k)
                 html += "<br><span class=\"muted\">values go to <a href=\"#" +
                         entry_anchor(c.entries[it->second].entry_num) + "\">entry " +
                         std::to_string(c.entries[it->second].entry_num) + "</a></span>";
