@@ -431,13 +431,14 @@ private:
         const ImageEntry *entry;
     };
     // The matches of cmdpaths_find_path in a catalogue, by kind (its numbers)
-    // and path, for every path of either catalogue; the paths in the order
-    // they first appear.
+    // and path, for every path of either catalogue.
     struct Paths {
         std::array<std::unordered_map<std::string_view, std::vector<Match>>, 4> matches;
-        std::vector<std::pair<int, std::string_view>> order;
     };
     Paths old_paths_, new_paths_;
+    // Every path of either catalogue and kind once, in the order they first
+    // appear, OLD's first.
+    std::vector<std::pair<int, std::string_view>> path_order_;
     // The paths whose line belongs to a component, OLD's or an added one.
     std::map<const ImageComponent *, std::vector<std::pair<int, std::string_view>>> paths_of_;
     // What the lines of additions stand for: a new component, a new command
@@ -456,17 +457,15 @@ private:
     // both catalogues' cmdpaths_find_path.
     void gather_paths()
     {
-        std::vector<std::pair<int, std::string_view>> domain;
         std::set<std::pair<int, std::string_view>> seen;
         for (const CatalogueImage *c : {&old_, &new_})
             for (const ImageComponent &comp : c->components)
                 for (const ImageEntry &e : comp.entries)
                     for (int kind = 0; kind < 4; ++kind)
                         if (const auto &path = e.paths[image_kind[kind]]; path && seen.insert({kind, *path}).second)
-                            domain.push_back({kind, *path});
+                            path_order_.push_back({kind, *path});
         for (auto [c, into] : {std::pair{&old_, &old_paths_}, std::pair{&new_, &new_paths_}}) {
-            into->order = domain;
-            for (auto [kind, path] : domain) {
+            for (auto [kind, path] : path_order_) {
                 std::vector<Match> &found = into->matches[kind][path];
                 const std::string text(path);
                 uint32_t cursor = 0;
@@ -525,21 +524,14 @@ private:
     // differing match: OLD's, or NEW's where OLD's sequence ends there.
     void attribute_paths()
     {
-        std::set<std::pair<int, std::string_view>> seen;
-        auto consider = [&](int kind, std::string_view path) {
-            if (!seen.insert({kind, path}).second)
-                return;
+        for (auto [kind, path] : path_order_) {
             const auto &was = matches(old_paths_, kind, path), &is = matches(new_paths_, kind, path);
             const std::size_t i = first_difference(was, is);
             if (i == was.size() && i == is.size())
-                return;
+                continue;
             const ImageComponent *c = i < was.size() ? was[i].component : old_side(is[i].component);
             paths_of_[c].push_back({kind, path});
-        };
-        for (auto [kind, path] : old_paths_.order)
-            consider(kind, path);
-        for (auto [kind, path] : new_paths_.order)
-            consider(kind, path);
+        }
     }
 
     // Whether a line of the searches or records already tells of a match
