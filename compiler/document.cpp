@@ -36,6 +36,12 @@ struct Stop {
 // node weighs 1 plus the bytes of its text; a collection weighs 1 plus its
 // items. An alias adds the weight of the node it names, and the weight that
 // aliases add together is capped.
+// The message of definitions that nest deeper than the reader follows.
+std::string too_deep()
+{
+    return "the definitions nest deeper than " + std::to_string(max_depth) + " levels here; they need six";
+}
+
 class Builder : public YAML::EventHandler {
 public:
     Builder(Document &doc, std::string_view text)
@@ -201,8 +207,7 @@ private:
         if (!building(mark))
             return;
         if (open_.size() == static_cast<std::size_t>(max_depth))
-            stop(mark, "the definitions nest deeper than " + std::to_string(max_depth) +
-                           " levels here; they need six");
+            stop(mark, too_deep());
         Node *n = make(type, mark);
         remember(anchor, n, 0);
         open_.push_back({n, 1, anchor, items_.size()});
@@ -245,8 +250,6 @@ ReadError place_of(std::string_view text, std::size_t at, std::string message)
     const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(begin), '\n');
     return {static_cast<int>(line) + 1, static_cast<int>(column) + 1, std::move(message)};
 }
-
-std::string too_deep() { return "the definitions nest deeper than " + std::to_string(max_depth) + " levels here; they need six"; }
 
 // The parser reads a collection in brackets to its end before it hands
 // over its first event, and holds all of it meanwhile: a deep one is found

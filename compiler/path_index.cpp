@@ -5,7 +5,6 @@
 #include "cmd_paths_index_build.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
 
 namespace cmdpaths_gen {
