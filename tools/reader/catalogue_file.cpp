@@ -80,8 +80,7 @@ std::vector<unsigned char> read_whole(const std::string &path)
         // The first block read shows whether the file is ELF at all; only
         // then is room made for the whole of it.
         if (bytes.empty()) {
-            static constexpr unsigned char magic[] = {0x7f, 'E', 'L', 'F'};
-            if (n < 4 || !std::equal(magic, magic + 4, buf))
+            if (!ElfFile::is_elf({buf, static_cast<std::size_t>(n)}))
                 fail("not an ELF file");
             bytes.reserve(static_cast<std::size_t>(st.st_size));
         }

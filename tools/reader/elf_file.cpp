@@ -57,10 +57,15 @@ bool inside(uint64_t offset, uint64_t size, uint64_t total)
 
 } // namespace
 
-ElfFile::ElfFile(std::span<const unsigned char> bytes) : bytes_(bytes)
+bool ElfFile::is_elf(std::span<const unsigned char> bytes)
 {
     static constexpr unsigned char magic[] = {0x7f, 'E', 'L', 'F'};
-    if (bytes.size() < 4 || !std::equal(magic, magic + 4, bytes.begin()))
+    return bytes.size() >= 4 && std::equal(magic, magic + 4, bytes.begin());
+}
+
+ElfFile::ElfFile(std::span<const unsigned char> bytes) : bytes_(bytes)
+{
+    if (!is_elf(bytes))
         fail("not an ELF file");
     if (bytes.size() < 6)
         fail("truncated: the file ends inside the ELF header");

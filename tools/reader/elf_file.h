@@ -46,6 +46,8 @@ public:
     // Reads the headers, the dynamic symbols and the relocations of `bytes`,
     // which must outlive this value.
     explicit ElfFile(std::span<const unsigned char> bytes);
+    // Whether `bytes` begin with the ELF magic number.
+    static bool is_elf(std::span<const unsigned char> bytes);
 
     bool is64() const { return is64_; }
     bool big_endian() const { return big_endian_; }
