@@ -7,20 +7,14 @@ namespace cmdpaths_gen {
 
 void Diagnostics::error(const Position &where, std::string text)
 {
-    ++errors_;
-    if (limit_ == 0 || errors_kept_ < limit_) {
+    if (keeps(++errors_))
         all_.push_back({Severity::error, where, std::move(text)});
-        ++errors_kept_;
-    }
 }
 
 void Diagnostics::warning(const Position &where, std::string text)
 {
-    ++warnings_;
-    if (limit_ == 0 || warnings_kept_ < limit_) {
+    if (keeps(++warnings_))
         all_.push_back({Severity::warning, where, std::move(text)});
-        ++warnings_kept_;
-    }
 }
 
 std::string format(const Diagnostic &d)

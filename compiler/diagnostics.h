@@ -41,8 +41,8 @@ public:
     std::size_t errors() const { return errors_; }
     std::size_t warnings() const { return warnings_; }
     // Those of them that all() holds.
-    std::size_t errors_kept() const { return errors_kept_; }
-    std::size_t warnings_kept() const { return warnings_kept_; }
+    std::size_t errors_kept() const { return kept(errors_); }
+    std::size_t warnings_kept() const { return kept(warnings_); }
     std::size_t limit() const { return limit_; }
     const std::vector<Diagnostic> &all() const { return all_; }
 
@@ -51,11 +51,14 @@ public:
     const Sources &sources() const { return sources_; }
 
 private:
+    // Whether the counted-th message of a severity is kept, and how many are.
+    bool keeps(std::size_t counted) const { return limit_ == 0 || counted <= limit_; }
+    std::size_t kept(std::size_t counted) const { return keeps(counted) ? counted : limit_; }
+
     Sources sources_;
     std::vector<Diagnostic> all_;
     std::size_t limit_;
-    std::size_t errors_ = 0, errors_kept_ = 0;
-    std::size_t warnings_ = 0, warnings_kept_ = 0;
+    std::size_t errors_ = 0, warnings_ = 0;
 };
 
 // The message line "file:line:column: error: text" (or "warning:"; only
